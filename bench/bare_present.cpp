@@ -4,11 +4,11 @@
 // it exactly as it times the game; the colour changes every frame, as a redrawn arena's would.
 #include <cstdio>
 
-#include "platform/canvas.h"
+#include "platform/canvas/canvas.h"
 #include "platform/input.h"
 #include "platform/pacer.h"
 #include "platform/rect.h"
-#include "platform/sdl_system.h"
+#include "platform/sdl/sdl_system.h"
 #include "shell/startup.h"
 
 int main() {

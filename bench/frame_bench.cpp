@@ -14,8 +14,8 @@
 
 #include "allocation_count.h"
 #include "bench_game.h"
-#include "platform/canvas.h"
-#include "platform/sdl_system.h"
+#include "platform/canvas/canvas.h"
+#include "platform/sdl/sdl_system.h"
 #include "shell/frame.h"
 
 namespace {

@@ -22,9 +22,9 @@
 
 #include "allocation_count.h"
 #include "bench_game.h"
-#include "platform/canvas.h"
+#include "platform/canvas/canvas.h"
 #include "platform/input.h"
-#include "platform/sdl_system.h"
+#include "platform/sdl/sdl_system.h"
 #include "shell/frame.h"
 #include "shell/game.h"
 #include "shell/startup.h"

@@ -7,7 +7,7 @@
 
 #include "arena/layer.h"
 #include "combat/bullet.h"
-#include "platform/canvas.h"
+#include "platform/canvas/canvas.h"
 #include "platform/input.h"
 #include "platform/pacer.h"
 #include "platform/random.h"

@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sdl_system.h"
+#include "platform/sdl/sdl_system.h"
 #include "shell/options.h"
 
 int main(int argc, char** argv) {

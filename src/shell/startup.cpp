@@ -7,7 +7,7 @@
 
 #include "arena/grid.h"
 #include "arena/layer.h"
-#include "platform/convert.h"
+#include "shell/convert.h"
 #include "shell/frame.h"
 #include "shell/game.h"
 
@@ -21,7 +21,7 @@ std::optional<Answers> askAnswers(platform::System& sys) {
         sys.prompt(prompts[n]);
         const auto line = sys.readLine();
         if (!line) return std::nullopt;
-        values[n] = platform::toInt(*line);
+        values[n] = toInt(*line);
     }
     return Answers{values[0], values[1], values[2]};
 }

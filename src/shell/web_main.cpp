@@ -1,5 +1,5 @@
 // web_main.cpp -- the game in a web page: one run after another, each ended by Escape
-#include "platform/web_system.h"
+#include "platform/web/web_system.h"
 #include "shell/startup.h"
 
 int main() {

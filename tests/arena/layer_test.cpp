@@ -6,7 +6,7 @@
 
 #include "arena/grid.h"
 #include "arena/layer.h"
-#include "platform/canvas.h"
+#include "platform/canvas/canvas.h"
 #include "shell/frame.h"
 #include "support/test_game.h"
 

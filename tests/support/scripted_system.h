@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/canvas/canvas.h"
 #include "platform/console.h"
 #include "platform/input.h"
 #include "platform/system.h"

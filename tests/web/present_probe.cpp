@@ -1,7 +1,7 @@
 // present_probe.cpp -- presents chosen rectangles through the page's backend, for the browser tests
-#include "platform/canvas.h"
+#include "platform/canvas/canvas.h"
 #include "platform/rect.h"
-#include "platform/web_system.h"
+#include "platform/web/web_system.h"
 
 // Two frames on a 64x48 display: the first all red, presented with no changed rectangle at all
 // (the first present shows the whole frame whatever it is told); the second all green, presented

@@ -1,5 +1,5 @@
 // font_test.cpp -- the built-in glyph table: coverage of the printable range and distinct shapes
-#include "platform/font.h"
+#include "platform/canvas/font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // sdl_keys.cpp -- the key-code tables: SDL key codes and X keysyms to the game's virtual keys
-#include "platform/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>

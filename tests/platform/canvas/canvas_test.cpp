@@ -1,7 +1,7 @@
 // canvas_test.cpp -- pixel-exact checks of shapes, text, images and blending on the back buffer
-#include "platform/canvas.h"
+#include "platform/canvas/canvas.h"
 
-#include "platform/font.h"
+#include "platform/canvas/font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // web_system.cpp -- the one C++ file that knows the browser: console, canvas, events, sleeping
-#include "platform/web_system.h"
+#include "platform/web/web_system.h"
 
 #include <emscripten.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/canvas.h"
+#include "platform/canvas/canvas.h"
 #include "platform/input.h"
 
 // Each of these reaches the page's half in web/page.js. The three that wait are unwound and

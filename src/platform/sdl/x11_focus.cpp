@@ -1,11 +1,11 @@
 // x11_focus.cpp -- the X11 focus watch, and what the X server offers for drawing
-#include "platform/x11_focus.h"
+#include "platform/sdl/x11_focus.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include "platform/input.h"
-#include "platform/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // sdl_system.cpp -- the SDL backend: choosing a real display, window or full screen, events, presenting
-#include "platform/sdl_system.h"
+#include "platform/sdl/sdl_system.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -12,13 +12,13 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/canvas/canvas.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/input.h"
 #include "platform/retrace.h"
-#include "platform/sdl_keys.h"
-#include "platform/stop_signals.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/stop_signals.h"
 
 namespace platform {
 

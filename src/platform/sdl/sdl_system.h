@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "platform/sdl/x11_focus.h"
 #include "platform/system.h"
-#include "platform/x11_focus.h"
 
 struct SDL_Rect;
 struct SDL_Surface;

@@ -1,12 +1,12 @@
 // canvas.cpp -- the back buffer, its drawing state, and the shapes and text drawn on it
-#include "platform/canvas.h"
+#include "platform/canvas/canvas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "platform/canvas_ink.h"
-#include "platform/font.h"
+#include "platform/canvas/canvas_ink.h"
+#include "platform/canvas/font.h"
 #include "platform/rect_list.h"
 
 namespace platform {

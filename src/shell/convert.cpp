@@ -1,7 +1,7 @@
 // convert.cpp -- text to a wrapping 32-bit integer
-#include "platform/convert.h"
+#include "shell/convert.h"
 
-namespace platform {
+namespace shell {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::int32_t toInt(std::string_view text) {
     return std::int32_t(value);
 }
 
-}  // namespace platform
+}  // namespace shell

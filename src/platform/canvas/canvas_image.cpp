@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <numbers>
 
-#include "platform/canvas.h"
-#include "platform/canvas_ink.h"
+#include "platform/canvas/canvas.h"
+#include "platform/canvas/canvas_ink.h"
 
 namespace platform {
 

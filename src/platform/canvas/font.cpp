@@ -1,5 +1,5 @@
 // font.cpp -- the built-in 8x16 glyphs, drawn in-house for character codes 32..127
-#include "platform/font.h"
+#include "platform/canvas/font.h"
 
 namespace platform::font {
 namespace {

@@ -1,5 +1,5 @@
 // stop_signals.cpp -- stop signals as a flag the frame loop reads; SIGPIPE as a failed write
-#include "platform/stop_signals.h"
+#include "platform/sdl/stop_signals.h"
 
 #include <csignal>
 #include <initializer_list>
