@@ -128,6 +128,8 @@ check "craterduel is on a player's PATH" test "$(as_player sh -c 'command -v cra
 check "man finds the page" test "$(man -w 6 craterduel 2>/dev/null)" = /usr/share/man/man6/craterduel.6.gz
 check "--version names the package's version" \
     test "$(as_player craterduel --version)" = "craterduel (Crater Duel) $version"
+check "the menu entry's launcher runs the installed game" \
+    test "$(as_player "$launcher" --version)" = "craterduel (Crater Duel) $version"
 check "--help prints the usage" bash -c "[[ \"\$(/usr/games/craterduel --help)\" == 'Usage: craterduel'* ]]"
 /usr/games/craterduel --no-such-option >/dev/null 2>"$work/bad-option" </dev/null
 check "an unknown option exits 2 naming it" \
