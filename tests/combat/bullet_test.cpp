@@ -188,6 +188,18 @@ TEST(ShotPass, DroppedOnTheFrameItReachesTheBorder) {
     EXPECT_TRUE(t.game.bulletList.empty());
 }
 
+TEST(ShotPass, AShotIntoTheLeftWallLeavesTheInnerCellsBesideItAlone) {
+    TestGame t;
+    t.clearInside();
+    t.game.cell(1, 18) = 10;
+    t.game.cell(1, 19) = 10;
+    bullet::Create(t.game, 20, 300, -16, 0, 1);  // 4: over the border column 0
+    bullet::update(t.game);
+    EXPECT_TRUE(t.game.bulletList.empty());
+    EXPECT_EQ(t.game.cell(1, 18), 10) << "the wall takes the shot without a crater";
+    EXPECT_EQ(t.game.cell(1, 19), 10);
+}
+
 TEST(ShotPass, RemovalDuringTheWalkHandlesEveryOtherShotExactlyOnce) {
     TestGame t;
     t.clearInside();

@@ -147,7 +147,8 @@ struct DefeatCase {
 TEST(DefeatCheck, OrderAndOutcomes) {
     const DefeatCase cases[] = {
         {100, 100, 0, 100, 100, 0}, {0, 50, 0, 0, 50, 2}, {-7, 50, 0, 0, 50, 2},
-        {50, -3, 0, 50, 0, 1},      {-1, -1, 0, 0, 0, 1},  // both out: cyan's loss is decided last
+        {50, -3, 0, 50, 0, 1},      {50, 0, 0, 50, 0, 1},  // cyan at exactly 0 is out too
+        {-1, -1, 0, 0, 0, 1},                              // both out: cyan's loss is decided last
         {0, -4, 2, 0, 0, 1},                               // red, out before, is back in play when cyan falls
     };
     for (const auto& c : cases) {

@@ -42,6 +42,17 @@ TEST(FrameLoop, WindowFramesArePacedSixteenSeventeenSeventeen) {
     EXPECT_EQ(sys.sleeps[1], 13u) << "sleeps until the scheduled time, net of the work";
 }
 
+// Each frame's work leaves one millisecond of the slot or none: the short wait is slept all the same.
+TEST(FrameLoop, AOneMillisecondWaitIsSlept) {
+    ScriptedSystem sys("800\n600\n0\n");
+    sys.clock = 0;
+    sys.workMsPerFrame = 16;
+    escapeAfter(sys, 6);
+    EXPECT_EQ(shell::run(sys), 0);
+    EXPECT_EQ(intervals(sys, 0), (std::vector<std::uint32_t>{16, 17, 17, 16, 17, 17}));
+    EXPECT_EQ(sys.sleeps, (std::vector<std::uint32_t>{16, 1, 1, 1, 1}));
+}
+
 TEST(FrameLoop, ALateFrameIsShownAtOnceAndTheScheduleGoesOnFromThere) {
     ScriptedSystem sys("800\n600\n0\n");
     sys.clock = 0;
