@@ -116,7 +116,7 @@ std::optional<shell::Answers> piecewise(const std::string& input) {
     if (problem.empty() && !smallEnough(*answers)) return answers;
 
     if (answers->mode == refusingMode) sys.openProblem = "no such mode";
-    const std::string message = shell::openDisplay(game, *answers);
+    const std::string message = shell::startGame(game, *answers);
     require(sys.opens == (problem.empty() ? 1 : 0), "a refused size never reaches the display");
     if (!problem.empty() || answers->mode == refusingMode) {
         require(!message.empty() && message.find('\n') == message.size() - 1, "a refusal is one line");
@@ -130,9 +130,6 @@ std::optional<shell::Answers> piecewise(const std::string& input) {
             "the back buffer has the size asked for");
     require(sys.fullScreen == (answers->mode != 0), "any mode but 0 is the full screen");
 
-    game.pacer.start(sys.nowMs());
-    game.input.reset();
-    shell::setUp(game);
     std::string transcript = promptsSeen(3) + gridLines(*answers);
     require(sys.out == transcript, "set-up prints the grid size after the prompts");
 
@@ -148,7 +145,7 @@ std::optional<shell::Answers> piecewise(const std::string& input) {
             game.input.buttonEvent(platform::mouseLeft, false);
             transcript += std::to_string(x) + "\n" + std::to_string(y) + "\n";
         }
-        shell::runFrame(game);
+        shell::runGameFrame(game);
         shell::presentFrame(game);
         require(gridIntact(game), "the border ring is solid and every cell is 0 or 10");
         require(game.winner >= 0 && game.winner <= 2, "winner is 0, 1 or 2");

@@ -45,7 +45,8 @@ TEST(TerrainLayer, RestoringLeavesWhatClearingAndDrawingTheTerrainLeave) {
     for (const auto& s : states) {
         SCOPED_TRACE(s.name);
         TestGame fast(333, 257, 3), full(333, 257, 3);
-        for (int frame = 0; frame < 3; ++frame) shell::runFrame(fast.game), shell::runFullFrame(full.game);
+        for (int frame = 0; frame < 3; ++frame)
+            shell::runGameFrame(fast.game), shell::runReferenceFrame(full.game);
         for (auto* c : {&fast.game.canvas, &full.game.canvas}) {
             c->setColor(s.r, s.g, s.b);
             c->setAlpha(s.alpha);
@@ -65,16 +66,16 @@ TEST(TerrainLayer, RestoringLeavesWhatClearingAndDrawingTheTerrainLeave) {
 // a cell of another shade, and a cell in the last column, which hangs over the display's edge.
 TEST(TerrainLayer, CellsChangedBetweenFramesByAnyMeansAreRepainted) {
     TestGame fast(333, 257, 4), full(333, 257, 4);
-    shell::runFrame(fast.game);
-    shell::runFullFrame(full.game);
+    shell::runGameFrame(fast.game);
+    shell::runReferenceFrame(full.game);
     for (auto* g : {&fast.game, &full.game}) {
         g->cell(3, 3) = 0;
         g->cell(5, 5) = arena::solidCell;
         g->cell(6, 5) = 3;
         g->cell(g->cols - 1, 2) = 0;
     }
-    shell::runFrame(fast.game);
-    shell::runFullFrame(full.game);
+    shell::runGameFrame(fast.game);
+    shell::runReferenceFrame(full.game);
     EXPECT_TRUE(samePixels(fast.game.canvas, full.game.canvas));
     EXPECT_EQ(fast.game.canvas.at(3 * 16 + 8, 3 * 16 + 8), platform::rgb(0, 0, 0));
     EXPECT_EQ(fast.game.canvas.at(6 * 16 + 8, 5 * 16 + 8), platform::rgb(30, 30, 30));

@@ -78,7 +78,7 @@ TEST(FireStep, HoldingAFireKeyGivesASteadyStream) {
     std::vector<std::uint32_t> shotTimes;
     for (int frame = 0; frame < 120; ++frame) {
         const auto before = t.game.p2shot;
-        shell::runFrame(t.game);
+        shell::runGameFrame(t.game);
         shell::presentFrame(t.game);
         if (t.game.p2shot != before) shotTimes.push_back(std::uint32_t(t.game.p2shot));
     }
@@ -243,10 +243,10 @@ TEST(ShotPass, ShotsFlyAndHurtAfterTheWinnerIsDecided) {
     t.game.p2x = 300;
     t.game.p2y = 200;
     bullet::Create(t.game, 284, 200, 16, 0, 1);  // red's last shot
-    shell::runFrame(t.game);
+    shell::runGameFrame(t.game);
     EXPECT_LE(t.game.p2health, 0) << "the hit lands after this frame's defeat check";
     EXPECT_EQ(t.game.winner, 2);
-    shell::runFrame(t.game);
+    shell::runGameFrame(t.game);
     EXPECT_EQ(t.game.p2health, 0);
     EXPECT_EQ(t.game.winner, 1) << "cyan falls last, so red is back in play";
 }

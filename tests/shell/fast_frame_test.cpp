@@ -46,8 +46,8 @@ public:
 
     // Plays one frame on both; what differs, or an empty string.
     std::string step() {
-        shell::runFrame(fast_.game);
-        shell::runFullFrame(full_.game);
+        shell::runGameFrame(fast_.game);
+        shell::runReferenceFrame(full_.game);
         shell::presentFrame(fast_.game);
         shell::presentFrame(full_.game);
         ++frame_;

@@ -125,7 +125,7 @@ TEST(Frame, OnlyTheFighterThatIsOutSitsOutItsTurn) {
         t.game.winner = c.winner;
         t.sys.clock = 5000;  // long after both last shots
         for (int key : {platform::vk::down, int('K'), int('G'), int('S')}) t.hold(key);
-        shell::runFrame(t.game);
+        shell::runGameFrame(t.game);
         EXPECT_EQ(t.game.p1y, c.redPlays ? 308 : 300) << "red walks";
         EXPECT_EQ(t.game.p2y, c.cyanPlays ? 308 : 300) << "cyan walks";
         int redShots = 0, cyanShots = 0;
@@ -151,7 +151,7 @@ TEST(FrameLoop, ThePlayGoesOnEvenlyWhileTheClockWraps) {
         std::vector<std::uint32_t> shots;
         for (int frame = 0; frame < 120; ++frame) {
             const auto before = t.game.p1shot;
-            shell::runFrame(t.game);
+            shell::runGameFrame(t.game);
             shell::presentFrame(t.game);
             if (t.game.p1shot != before) shots.push_back(std::uint32_t(t.game.p1shot));
         }

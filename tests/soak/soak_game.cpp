@@ -29,17 +29,14 @@ std::string where(const char* what, std::int64_t got, std::int64_t before) {
 }  // namespace
 
 SoakGame::SoakGame(const GamePlan& plan) : plan_(plan), rng_(plan.seed) {
-    // The same order as start-up after the dialogue, but seeded from the plan rather than the
-    // clock so a failing game replays exactly.
+    // Started as after the dialogue, but seeded from the plan rather than the clock so a
+    // failing game replays exactly.
     // The twin is set up the same way and given the same input, and draws every frame in full.
     for (auto [sys, game] : {std::pair{&sys_, &game_}, std::pair{&fullSys_, &full_}}) {
         sys->clock = plan.clockStart;
         game->random.seed(plan.seed);
-        const std::string problem = shell::openDisplay(*game, shell::Answers{plan.width, plan.height, 0});
+        const std::string problem = shell::startGame(*game, shell::Answers{plan.width, plan.height, 0});
         if (!problem.empty()) throw std::runtime_error(problem);
-        game->pacer.start(sys->nowMs());
-        game->input.reset();
-        shell::setUp(*game);
         sys->out.clear();
     }
     sys_.keepScreen = true;
@@ -141,9 +138,9 @@ void SoakGame::aim(int fighter) {
 std::optional<std::string> SoakGame::step() {
     expectedOut_.clear();
     moveHands();
-    shell::runFrame(game_);
+    shell::runGameFrame(game_);
     shell::presentFrame(game_);
-    shell::runFullFrame(full_);
+    shell::runReferenceFrame(full_);
     shell::presentFrame(full_);
 
     std::string transcript, fullTranscript;
