@@ -16,6 +16,7 @@
 #include "shell/frame.h"
 #include "shell/game.h"
 #include "shell/startup.h"
+#include "support/duel_checks.h"
 #include "support/scripted_system.h"
 
 namespace {
@@ -30,23 +31,6 @@ constexpr std::int64_t maxBackBufferBytes = 4 << 20;
 constexpr int frames = 6;
 constexpr int refusingMode = 90;  // the scripted display turns this mode down
 constexpr int stopSignal = 15;
-
-constexpr int keys[16] = {platform::vk::left,
-                          platform::vk::right,
-                          platform::vk::up,
-                          platform::vk::down,
-                          'F',
-                          'H',
-                          'T',
-                          'G',
-                          'J',
-                          'I',
-                          'L',
-                          'K',
-                          'A',
-                          'W',
-                          'D',
-                          'S'};
 
 void require(bool ok, const char* what) {
     if (ok) return;
@@ -85,16 +69,6 @@ std::uint64_t fnv1a(std::string_view input) {
     std::uint64_t h = 14695981039346656037ull;
     for (unsigned char c : input) h = (h ^ c) * 1099511628211ull;
     return h;
-}
-
-bool gridIntact(const shell::Game& g) {
-    for (std::int32_t i = 0; i < g.cols; ++i)
-        for (std::int32_t j = 0; j < g.rows; ++j) {
-            const std::int32_t v = g.cell(i, j);
-            const bool border = i == 0 || j == 0 || i == g.cols - 1 || j == g.rows - 1;
-            if (v != arena::solidCell && (border || v != 0)) return false;
-        }
-    return true;
 }
 
 // The first half of the run: the start-up pieces one by one, then frames driven by the input.
@@ -136,7 +110,7 @@ std::optional<shell::Answers> piecewise(const std::string& input) {
     // The last bytes of the input hold keys and click positions, so the fuzzer steers play.
     for (int f = 0; f < frames; ++f) {
         const auto b = std::uint8_t(input[input.size() - 1 - std::size_t(f) % input.size()]);
-        game.input.keyEvent(keys[b & 15], (b & 16) != 0, false);
+        game.input.keyEvent(testing_support::duelKeys[b & 15], (b & 16) != 0, false);
         if (b & 32) {
             const int x = int(b) * 37 % (answers->width + 128) - 64;
             const int y = int(b) * 53 % (answers->height + 128) - 64;
@@ -147,7 +121,8 @@ std::optional<shell::Answers> piecewise(const std::string& input) {
         }
         shell::runGameFrame(game);
         shell::presentFrame(game);
-        require(gridIntact(game), "the border ring is solid and every cell is 0 or 10");
+        require(testing_support::gridProblem(game).empty(),
+                "the border ring is solid and every cell is 0 or 10");
         require(game.winner >= 0 && game.winner <= 2, "winner is 0, 1 or 2");
         require(sys.out == transcript, "a left click prints the pointer, nothing else prints");
     }

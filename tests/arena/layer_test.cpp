@@ -8,23 +8,15 @@
 #include "arena/layer.h"
 #include "platform/canvas/canvas.h"
 #include "shell/frame.h"
+#include "support/duel_checks.h"
 #include "support/test_game.h"
 
 namespace {
 
 using testing_support::TestGame;
 
-bool samePixels(const platform::Canvas& a, const platform::Canvas& b) {
-    return a.width() == b.width() && a.height() == b.height() &&
-           std::equal(a.data(), a.data() + std::size_t(a.width()) * std::size_t(a.height()), b.data());
-}
-
-std::string stateOf(const platform::Canvas& c) {
-    return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue()) +
-           " alpha " + std::to_string(c.alpha()) + " blend " + std::to_string(int(c.blend())) + " scale " +
-           std::to_string(c.scaleX()) + "x" + std::to_string(c.scaleY()) + " rotation " +
-           std::to_string(c.rotation());
-}
+using testing_support::canvasDifference;
+using testing_support::firstPixelApart;
 
 struct StartState {
     const char* name;
@@ -57,8 +49,7 @@ TEST(TerrainLayer, RestoringLeavesWhatClearingAndDrawingTheTerrainLeave) {
         arena::restoreTerrain(fast.game);
         full.game.canvas.clear();
         arena::drawGrid(full.game);
-        EXPECT_TRUE(samePixels(fast.game.canvas, full.game.canvas));
-        EXPECT_EQ(stateOf(fast.game.canvas), stateOf(full.game.canvas));
+        EXPECT_EQ(canvasDifference(fast.game.canvas, full.game.canvas), "");
     }
 }
 
@@ -76,7 +67,7 @@ TEST(TerrainLayer, CellsChangedBetweenFramesByAnyMeansAreRepainted) {
     }
     shell::runGameFrame(fast.game);
     shell::runReferenceFrame(full.game);
-    EXPECT_TRUE(samePixels(fast.game.canvas, full.game.canvas));
+    EXPECT_EQ(firstPixelApart(fast.game.canvas, full.game.canvas), "");
     EXPECT_EQ(fast.game.canvas.at(3 * 16 + 8, 3 * 16 + 8), platform::rgb(0, 0, 0));
     EXPECT_EQ(fast.game.canvas.at(6 * 16 + 8, 5 * 16 + 8), platform::rgb(30, 30, 30));
 }
