@@ -49,6 +49,10 @@ web-test: web
 	npm install --no-package-lock --no-audit --no-fund
 	node --test tests/web/*.test.mjs
 
+# The sanitizer test build (test, soak and tidy share it) and the fuzzer's clang build.
+CONFIGURE_TEST := cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRATERDUEL_SANITIZE=ON -DCRATERDUEL_WERROR=ON
+CONFIGURE_FUZZ := cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++
+
 build: deps
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build build
@@ -59,11 +63,11 @@ run: build
 # Tests build with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors. The
 # package is then built and checked as a player meets it (installing it needs root).
 test: package-deps format-check
-	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRATERDUEL_SANITIZE=ON -DCRATERDUEL_WERROR=ON
+	$(CONFIGURE_TEST)
 	cmake --build build-test
 	$(MAKE) --no-print-directory tidy
 	cd build-test && ctest --output-on-failure --timeout 300 -j2
-	cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++
+	$(CONFIGURE_FUZZ)
 	cmake --build build-fuzz
 	cd build-fuzz && ctest --output-on-failure
 	$(MAKE) package
@@ -72,14 +76,14 @@ test: package-deps format-check
 
 # A million checked frames of random duels in the sanitizer test build (about half an hour).
 soak: deps
-	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRATERDUEL_SANITIZE=ON -DCRATERDUEL_WERROR=ON
+	$(CONFIGURE_TEST)
 	cmake --build build-test --target soak
 	./build-test/tests/soak/soak 1000000
 
 FUZZ_SECONDS ?= 1800
 # Fuzzes start-up for FUZZ_SECONDS; the corpus grows in build-fuzz/corpus, crashes land in build-fuzz/artifacts.
 fuzz: deps
-	cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++
+	$(CONFIGURE_FUZZ)
 	cmake --build build-fuzz
 	./build-fuzz/startup_fuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ build-fuzz/corpus fuzz/corpus
 
@@ -107,7 +111,7 @@ format-check: deps
 # clang-tidy's checks from .clang-tidy, on the test build's compile database (configure it first).
 TIDY_FILES ?= src/
 tidy: deps
-	@[ -f build-test/compile_commands.json ] || cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRATERDUEL_SANITIZE=ON -DCRATERDUEL_WERROR=ON
+	@[ -f build-test/compile_commands.json ] || $(CONFIGURE_TEST)
 	run-clang-tidy -p build-test -quiet -j2 '$(TIDY_FILES)'
 
 # The Debian package, built with Debian's hardening flags: build-package/craterduel_<version>_<arch>.deb,

@@ -45,12 +45,11 @@ private:
     int height_ = 0;
 };
 
-// Opens the game's display on `sys` and runs the whole set-up; throws when the size is refused.
+// Starts the game in a window as after the dialogue; throws when the size is refused.
 inline void setUpGame(shell::Game& game, int width, int height, std::uint64_t seed = 7) {
     game.random.seed(seed);
-    const std::string problem = shell::openDisplay(game, shell::Answers{width, height, 0});
+    const std::string problem = shell::startGame(game, shell::Answers{width, height, 0});
     if (!problem.empty()) throw std::runtime_error(problem);
-    shell::setUp(game);
 }
 
 // `count` shots, each sitting in an empty cell with the empty cell to its right ahead of it and

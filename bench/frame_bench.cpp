@@ -163,21 +163,21 @@ void timeFrames(benchmark::State& state, void (*run)(shell::Game&)) {
     }
     reportAgainstFloor(state, times);
     state.counters["allocs_per_frame"] = double(frameAllocations) / double(state.iterations());
-    if (run == shell::runFrame)
+    if (run == shell::runGameFrame)
         frameFigures()[{w, h}] = {state.counters["x_floor"], state.counters["allocs_per_frame"]};
 }
 
 // The frame the game runs, redrawing only what changed.
-void Frame(benchmark::State& state) { timeFrames(state, shell::runFrame); }
+void Frame(benchmark::State& state) { timeFrames(state, shell::runGameFrame); }
 // The same frame drawn in full: clear, every cell, fighters, shots. The reference, for comparison.
-void FullFrame(benchmark::State& state) { timeFrames(state, shell::runFullFrame); }
+void FullFrame(benchmark::State& state) { timeFrames(state, shell::runReferenceFrame); }
 
 // The first finished frame of a running game at this size, to present.
 platform::Canvas finishedFrame(int w, int h) {
     bench::QuietSystem sys;
     shell::Game game(sys);
     bench::setUpGame(game, w, h);
-    shell::runFrame(game);
+    shell::runGameFrame(game);
     return game.canvas;
 }
 

@@ -146,31 +146,27 @@ int main(int argc, char** argv) {
     TimedPresent sys(real);
     shell::Game game(sys);
     game.random.seed(7);
-    // The same order as start-up: display, schedule, input, set-up.
     const shell::Answers answers{width, height, fullScreen ? 1 : 0};
-    if (const std::string problem = shell::openDisplay(game, answers); !problem.empty())
-        return std::fprintf(stderr, "pacing: %s", problem.c_str()), 1;
-    if (fullScreen) sys.movePointer(width / 2, height / 2);
-    const std::uint32_t startMs = sys.nowMs();
-    game.pacer.start(startMs);
-    // The schedule's start on this clock: the millisecond the game read, which is the steady
-    // clock's millisecond count (mod 2^32) unless a millisecond boundary fell in between.
-    auto startCount =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-    if (std::uint32_t(startCount) != startMs) --startCount;
-    const Clock::time_point start{std::chrono::milliseconds(startCount)};
-    game.input.reset();
+    std::string problem;
     {
         // Set-up prints the grid size; keep it out of the figures.
         std::fflush(stdout);
         const int saved = dup(1), null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
-        shell::setUp(game);
+        problem = shell::startGame(game, answers);
         std::fflush(stdout);
         dup2(saved, 1);
         close(null);
         close(saved);
     }
+    if (!problem.empty()) return std::fprintf(stderr, "pacing: %s", problem.c_str()), 1;
+    // The schedule's start on this clock: the millisecond the game read, which is the steady
+    // clock's millisecond count (mod 2^32) as it was that many milliseconds ago.
+    const std::uint32_t startMs = game.pacer.scheduled();
+    auto startCount =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+    startCount -= std::uint32_t(std::uint32_t(startCount) - startMs);
+    const Clock::time_point start{std::chrono::milliseconds(startCount)};
 
     // Shots keep flying: whenever fewer than 20 are in the air, the spent ones are fired again
     // from where the arena first had room, so every frame draws and moves about 20.
@@ -188,7 +184,7 @@ int main(int argc, char** argv) {
         if (game.input.keyHits(platform::vk::escape) > 0 || sys.stopSignal()) break;
         for (std::size_t n = game.bulletList.size(); n < shots.size(); ++n)
             game.bulletList.push_back(shots[n]);
-        shell::runFrame(game);
+        shell::runGameFrame(game);
         if (sys.presentWaitsForRetrace()) ++retracePaced;
         shell::presentFrame(game);
         shown.push_back(Clock::now());

@@ -16,6 +16,7 @@
 #include "shell/frame.h"
 #include "shell/game.h"
 #include "shell/startup.h"
+#include "support/duel_checks.h"
 #include "support/scripted_system.h"
 
 namespace {
@@ -30,23 +31,6 @@ constexpr std::int64_t maxBackBufferBytes = 4 << 20;
 constexpr int frames = 6;
 constexpr int refusingMode = 90;  // the scripted display turns this mode down
 constexpr int stopSignal = 15;
-
-constexpr int keys[16] = {platform::vk::left,
-                          platform::vk::right,
-                          platform::vk::up,
-                          platform::vk::down,
-                          'F',
-                          'H',
-                          'T',
-                          'G',
-                          'J',
-                          'I',
-                          'L',
-                          'K',
-                          'A',
-                          'W',
-                          'D',
-                          'S'};
 
 void require(bool ok, const char* what) {
     if (ok) return;
@@ -87,16 +71,6 @@ std::uint64_t fnv1a(std::string_view input) {
     return h;
 }
 
-bool gridIntact(const shell::Game& g) {
-    for (std::int32_t i = 0; i < g.cols; ++i)
-        for (std::int32_t j = 0; j < g.rows; ++j) {
-            const std::int32_t v = g.cell(i, j);
-            const bool border = i == 0 || j == 0 || i == g.cols - 1 || j == g.rows - 1;
-            if (v != arena::solidCell && (border || v != 0)) return false;
-        }
-    return true;
-}
-
 // The first half of the run: the start-up pieces one by one, then frames driven by the input.
 // Returns the answers when they were all read.
 std::optional<shell::Answers> piecewise(const std::string& input) {
@@ -116,7 +90,7 @@ std::optional<shell::Answers> piecewise(const std::string& input) {
     if (problem.empty() && !smallEnough(*answers)) return answers;
 
     if (answers->mode == refusingMode) sys.openProblem = "no such mode";
-    const std::string message = shell::openDisplay(game, *answers);
+    const std::string message = shell::startGame(game, *answers);
     require(sys.opens == (problem.empty() ? 1 : 0), "a refused size never reaches the display");
     if (!problem.empty() || answers->mode == refusingMode) {
         require(!message.empty() && message.find('\n') == message.size() - 1, "a refusal is one line");
@@ -130,16 +104,13 @@ std::optional<shell::Answers> piecewise(const std::string& input) {
             "the back buffer has the size asked for");
     require(sys.fullScreen == (answers->mode != 0), "any mode but 0 is the full screen");
 
-    game.pacer.start(sys.nowMs());
-    game.input.reset();
-    shell::setUp(game);
     std::string transcript = promptsSeen(3) + gridLines(*answers);
     require(sys.out == transcript, "set-up prints the grid size after the prompts");
 
     // The last bytes of the input hold keys and click positions, so the fuzzer steers play.
     for (int f = 0; f < frames; ++f) {
         const auto b = std::uint8_t(input[input.size() - 1 - std::size_t(f) % input.size()]);
-        game.input.keyEvent(keys[b & 15], (b & 16) != 0, false);
+        game.input.keyEvent(testing_support::duelKeys[b & 15], (b & 16) != 0, false);
         if (b & 32) {
             const int x = int(b) * 37 % (answers->width + 128) - 64;
             const int y = int(b) * 53 % (answers->height + 128) - 64;
@@ -148,9 +119,10 @@ std::optional<shell::Answers> piecewise(const std::string& input) {
             game.input.buttonEvent(platform::mouseLeft, false);
             transcript += std::to_string(x) + "\n" + std::to_string(y) + "\n";
         }
-        shell::runFrame(game);
+        shell::runGameFrame(game);
         shell::presentFrame(game);
-        require(gridIntact(game), "the border ring is solid and every cell is 0 or 10");
+        require(testing_support::gridProblem(game).empty(),
+                "the border ring is solid and every cell is 0 or 10");
         require(game.winner >= 0 && game.winner <= 2, "winner is 0, 1 or 2");
         require(sys.out == transcript, "a left click prints the pointer, nothing else prints");
     }

@@ -81,21 +81,28 @@ void blast(shell::Game& game, std::int32_t cx, std::int32_t cy, float r) {
     }
 }
 
-void drawGrid(shell::Game& game) {
-    auto& canvas = game.canvas;
+void setTerrainDrawingState(platform::Canvas& canvas) {
     canvas.setRotation(0);
     canvas.setAlpha(1.0f);
     canvas.setBlend(platform::Blend::Alpha);
-    for (std::int32_t i = 0; i < game.cols; ++i) {
-        for (std::int32_t j = 0; j < game.rows; ++j) {
-            const std::int32_t v = game.cell(i, j);
-            if (v <= 0) continue;
-            const int shade = 10 * int(std::min(v, solidCell));
-            canvas.setColor(shade, shade, shade);
-            canvas.drawImage(game.blockImage, float(cellSize * i + 8), float(cellSize * j + 8));
-        }
-    }
     canvas.setColor(255, 255, 255);
+}
+
+void drawCell(platform::Canvas& canvas, const platform::Image& block, std::int32_t i, std::int32_t j,
+              std::int32_t value) {
+    if (value <= 0) return;
+    const int shade = 10 * int(std::min(value, solidCell));
+    canvas.setColor(shade, shade, shade);
+    // The sprite's handle is its centre.
+    canvas.drawImage(block, float(cellSize * i + halfCell), float(cellSize * j + halfCell));
+}
+
+void drawGrid(shell::Game& game) {
+    auto& canvas = game.canvas;
+    setTerrainDrawingState(canvas);
+    for (std::int32_t i = 0; i < game.cols; ++i)
+        for (std::int32_t j = 0; j < game.rows; ++j) drawCell(canvas, game.blockImage, i, j, game.cell(i, j));
+    setTerrainDrawingState(canvas);
 }
 
 void handleClick(shell::Game& game) {

@@ -19,17 +19,13 @@
 namespace arena {
 namespace {
 
-// One cell as drawGrid draws it onto a cleared buffer. The sprite covers exactly its own cell, so
-// a cell never touches its neighbours and can be drawn alone.
+// One cell as clearing and drawGrid leave it. The sprite covers exactly its own cell, so a cell
+// never touches its neighbours and can be painted alone.
 void paintCell(shell::Game& game, std::int32_t i, std::int32_t j) {
     auto& terrain = game.layer.terrain;
     terrain.setColor(0, 0, 0);
     terrain.fillRect(cellSize * i, cellSize * j, cellSize, cellSize);
-    const std::int32_t v = game.cell(i, j);
-    if (v <= 0) return;
-    const int shade = 10 * int(std::min(v, solidCell));
-    terrain.setColor(shade, shade, shade);
-    terrain.drawImage(game.blockImage, float(cellSize * i + 8), float(cellSize * j + 8));
+    drawCell(terrain, game.blockImage, i, j, game.cell(i, j));
 }
 
 // Room for the rectangles of a busy frame, so that frames do not allocate as the game warms up.
@@ -40,9 +36,7 @@ constexpr std::size_t usualRects = 64;
 void setUpLayer(shell::Game& game) {
     auto& layer = game.layer;
     layer.terrain = platform::Canvas(game.canvas.width(), game.canvas.height());
-    layer.terrain.setRotation(0);
-    layer.terrain.setAlpha(1.0f);
-    layer.terrain.setBlend(platform::Blend::Alpha);
+    setTerrainDrawingState(layer.terrain);
     layer.cells.assign(game.grid.size(), 0);
     for (auto* list : {&layer.drawnLast, &layer.drawn, &layer.changed}) list->reserve(usualRects);
     layer.fresh = true;
@@ -88,14 +82,11 @@ void restoreTerrain(shell::Game& game) {
     layer.changed.add(layer.drawnLast.rects());
     for (const platform::Rect& r : layer.changed.rects()) canvas.copyRect(layer.terrain, r);
 
-    // The drawing state drawGrid leaves behind, which the fighters and shots draw with.
-    canvas.setRotation(0);
-    canvas.setAlpha(1.0f);
-    canvas.setBlend(platform::Blend::Alpha);
-    canvas.setColor(255, 255, 255);
+    // The fighters and shots draw on with the state drawGrid leaves behind.
+    setTerrainDrawingState(canvas);
 }
 
-std::span<const platform::Rect> changedRects(shell::Game& game) {
+std::span<const platform::Rect> mergeDrawnIntoChanged(shell::Game& game) {
     game.layer.changed.add(game.layer.drawn.rects());
     return game.layer.changed.rects();
 }

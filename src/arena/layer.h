@@ -30,7 +30,8 @@ void setUpLayer(shell::Game& game);
 // buffer and the drawing state exactly as those two would, touching only what the last frame drew
 // over and the cells that changed since.
 void restoreTerrain(shell::Game& game);
-// Every pixel that may differ from the frame shown before, once the frame is drawn.
-std::span<const platform::Rect> changedRects(shell::Game& game);
+// Once the frame is drawn, adds what it drew to the layer's changed rectangles and returns them:
+// every pixel that may differ from the frame shown before.
+std::span<const platform::Rect> mergeDrawnIntoChanged(shell::Game& game);
 
 }  // namespace arena

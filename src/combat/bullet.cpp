@@ -10,7 +10,11 @@ namespace combat {
 
 namespace {
 
-std::int32_t floorDiv16(std::int32_t v) { return std::int32_t(std::floor(double(v) / 16.0)); }
+// A shot this close to a fighter's centre hits it.
+constexpr std::int64_t hitReach = arena::cellSize;
+
+// The cell a shot's coordinate lies in, rounding down so that just off the grid is outside it.
+std::int32_t cellOf(std::int32_t v) { return std::int32_t(std::floor(double(v) / arena::cellSize)); }
 
 void draw(shell::Game& game, const bullet& b) {
     auto& canvas = game.canvas;
@@ -29,8 +33,8 @@ void draw(shell::Game& game, const bullet& b) {
 
 // True when the shot is spent on terrain: a crater in a solid inner cell, or the border.
 bool strikeTerrain(shell::Game& game, const bullet& b) {
-    const std::int32_t ci = floorDiv16(b.x);
-    const std::int32_t cj = floorDiv16(b.y);
+    const std::int32_t ci = cellOf(b.x);
+    const std::int32_t cj = cellOf(b.y);
     if (ci > 0 && ci < game.cols - 1 && cj > 0 && cj < game.rows - 1) {
         if (game.cell(ci, cj) <= 0) return false;
         arena::blast(game, ci, cj, game.random.real(game.blastMin, game.blastMax));
@@ -56,7 +60,7 @@ bool strikeFighter(shell::Game& game, const bullet& b) {
     }
     const std::int64_t dx = b.x - tx;
     const std::int64_t dy = b.y - ty;
-    if (dx * dx + dy * dy > 256) return false;
+    if (dx * dx + dy * dy > hitReach * hitReach) return false;
     *health -= game.random.integer(game.damageMin, game.damageMax);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "arena/grid.h"
 #include "combat/bullet.h"
 #include "platform/input.h"
 #include "shell/game.h"
@@ -25,6 +26,17 @@ constexpr Controls redControls{
     'L', 'K', 1};
 constexpr Controls cyanControls{0, 255, 255, 'F', 'H', 'T', 'G', 'A', 'W', 'D', 'S', 2};
 
+using arena::cellSize;
+using arena::halfCell;
+
+// The cross's arms reach a cell's width from the centre, the disc half of that; the disc is two
+// pixels wider than twice its reach, so it sits a pixel right of and below the centre.
+constexpr int armReach = cellSize;
+constexpr int discReach = halfCell;
+constexpr int discSize = 2 * discReach + 2;
+// Push-out keeps a fighter's centre this far from a solid cell's centre on the axis it moved along.
+constexpr std::int32_t keepOff = cellSize + halfCell;
+
 struct Fighter {
     std::int32_t& x;
     std::int32_t& y;
@@ -35,9 +47,9 @@ struct Fighter {
 void draw(shell::Game& game, const Fighter& f, const Controls& c) {
     auto& canvas = game.canvas;
     canvas.setColor(c.red, c.green, c.blue);
-    canvas.fillRect(f.x - 16, f.y - 2, 33, 5);
-    canvas.fillRect(f.x - 2, f.y - 16, 5, 33);
-    canvas.fillEllipse(f.x - 8, f.y - 8, 18, 18);
+    canvas.fillRect(f.x - armReach, f.y - 2, 2 * armReach + 1, 5);
+    canvas.fillRect(f.x - 2, f.y - armReach, 5, 2 * armReach + 1);
+    canvas.fillEllipse(f.x - discReach, f.y - discReach, discSize, discSize);
     canvas.drawText(f.x - 15, f.y - 30, std::to_string(f.health));
     canvas.setColor(255, 255, 255);
 }
@@ -54,18 +66,19 @@ enum class Step { Left, Right, Up, Down };
 // Puts the fighter back against every solid cell it now overlaps, on the side it came from.
 // Each test sees the position left by the one before, so a push at one cell counts for the next.
 void pushOut(const shell::Game& game, const Fighter& f, Step step) {
-    const std::int32_t ci = f.x / 16;
-    const std::int32_t cj = f.y / 16;
+    const std::int32_t ci = f.x / cellSize;
+    const std::int32_t cj = f.y / cellSize;
     for (std::int32_t i = ci - 1; i <= ci + 1; ++i) {
         for (std::int32_t j = cj - 1; j <= cj + 1; ++j) {
-            const std::int32_t cx = 16 * i + 8;
-            const std::int32_t cy = 16 * j + 8;
-            if (!solid(game, i, j) || std::abs(f.x - cx) >= 24 || std::abs(f.y - cy) >= 24) continue;
+            const std::int32_t cx = cellSize * i + halfCell;
+            const std::int32_t cy = cellSize * j + halfCell;
+            if (!solid(game, i, j) || std::abs(f.x - cx) >= keepOff || std::abs(f.y - cy) >= keepOff)
+                continue;
             switch (step) {
-                case Step::Left: f.x = cx + 24; break;
-                case Step::Right: f.x = cx - 24; break;
-                case Step::Up: f.y = cy + 24; break;
-                case Step::Down: f.y = cy - 24; break;
+                case Step::Left: f.x = cx + keepOff; break;
+                case Step::Right: f.x = cx - keepOff; break;
+                case Step::Up: f.y = cy + keepOff; break;
+                case Step::Down: f.y = cy - keepOff; break;
             }
         }
     }

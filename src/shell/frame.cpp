@@ -9,8 +9,10 @@
 
 namespace shell {
 
-void runFrame(Game& game) {
-    arena::restoreTerrain(game);
+namespace {
+
+// The two frames differ only in how the terrain gets under everything else.
+void playOnTerrain(Game& game) {
     arena::handleClick(game);
     if (game.winner != 2) combat::updatePlayer1(game);
     if (game.winner != 1) combat::updatePlayer2(game);
@@ -18,14 +20,17 @@ void runFrame(Game& game) {
     combat::bullet::update(game);
 }
 
-void runFullFrame(Game& game) {
+}  // namespace
+
+void runGameFrame(Game& game) {
+    arena::restoreTerrain(game);
+    playOnTerrain(game);
+}
+
+void runReferenceFrame(Game& game) {
     game.canvas.clear();
     arena::drawGrid(game);
-    arena::handleClick(game);
-    if (game.winner != 2) combat::updatePlayer1(game);
-    if (game.winner != 1) combat::updatePlayer2(game);
-    combat::defeatCheck(game);
-    combat::bullet::update(game);
+    playOnTerrain(game);
 }
 
 void waitForFrame(Game& game) {
@@ -38,7 +43,7 @@ void waitForFrame(Game& game) {
     if (wait > 0) game.sys.sleepMs(wait);
 }
 
-void showFrame(Game& game) { game.sys.present(game.canvas, arena::changedRects(game)); }
+void showFrame(Game& game) { game.sys.present(game.canvas, arena::mergeDrawnIntoChanged(game)); }
 
 void presentFrame(Game& game) {
     waitForFrame(game);
@@ -53,7 +58,7 @@ int runLoop(Game& game) {
         const bool escape = game.input.keyHits(platform::vk::escape) > 0;
         if (const int signal = game.sys.stopSignal()) return 128 + signal;
         if (escape) return 0;
-        runFrame(game);
+        runGameFrame(game);
         showFrame(game);
     }
 }

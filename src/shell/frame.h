@@ -5,12 +5,13 @@ namespace shell {
 
 struct Game;
 
-// Draws and updates one frame into the back buffer; presenting is separate so tests can step
-// frames directly. Redraws only what can differ from the last frame.
-void runFrame(Game& game);
-// The same frame drawn from scratch: clear, terrain, click, fighters, defeat check, shots. Leaves
-// the buffer, the drawing state and the game exactly as runFrame does; the tests hold one to the other.
-void runFullFrame(Game& game);
+// The frame the game plays: draws and updates one frame into the back buffer, redrawing only
+// what can differ from the last frame. Presenting is separate so tests can step frames directly.
+void runGameFrame(Game& game);
+// The reference the tests hold the game's frame to, drawn from scratch: clear, terrain, click,
+// fighters, defeat check, shots. Leaves the buffer, the drawing state and the game exactly as
+// runGameFrame does.
+void runReferenceFrame(Game& game);
 // Waits for the frame's slot in the 60 Hz schedule, unless the display's retrace paces it.
 void waitForFrame(Game& game);
 // Shows the back buffer at once.

@@ -60,8 +60,8 @@ void setUp(Game& game) {
 
     const int width = game.canvas.width();
     const int height = game.canvas.height();
-    game.cols = std::int32_t(std::ceil(width / 16.0));
-    game.rows = std::int32_t(std::ceil(height / 16.0));
+    game.cols = std::int32_t(std::ceil(width / double(arena::cellSize)));
+    game.rows = std::int32_t(std::ceil(height / double(arena::cellSize)));
     sys.writeLine(std::to_string(game.cols));
     sys.writeLine(std::to_string(game.rows));
 
@@ -77,6 +77,15 @@ void setUp(Game& game) {
     arena::setUpLayer(game);
 }
 
+std::string startGame(Game& game, const Answers& answers) {
+    if (std::string problem = openDisplay(game, answers); !problem.empty()) return problem;
+    game.pacer.start(game.sys.nowMs());
+    game.input.reset();
+    if (answers.mode != 0) game.sys.movePointer(game.canvas.width() / 2, game.canvas.height() / 2);
+    setUp(game);
+    return {};
+}
+
 int run(platform::System& sys) {
     Game game(sys);
     game.bulletList.clear();
@@ -88,15 +97,10 @@ int run(platform::System& sys) {
         return exitInputEnded;
     }
 
-    if (const std::string problem = openDisplay(game, *answers); !problem.empty()) {
+    if (const std::string problem = startGame(game, *answers); !problem.empty()) {
         sys.writeError(problem);
         return exitNoDisplay;
     }
-    game.pacer.start(sys.nowMs());
-    game.input.reset();
-    if (answers->mode != 0) sys.movePointer(game.canvas.width() / 2, game.canvas.height() / 2);
-
-    setUp(game);
     const int status = runLoop(game);
     sys.closeDisplay();
     return status;

@@ -31,6 +31,10 @@ std::string displaySizeProblem(std::int32_t width, std::int32_t height);
 std::string openDisplay(Game& game, const Answers& answers);
 // Everything after the display is open: sprite, grid size, fighters, starting terrain.
 void setUp(Game& game);
+// Everything after the dialogue, in start-up's order: the display, the frame schedule, empty
+// input, the pointer centred on a full screen, then setUp. The game, the tests, the soak, the
+// benches and the fuzzer all start this way. On failure says why, with nothing opened.
+std::string startGame(Game& game, const Answers& answers);
 // The whole run: dialogue, display, set-up and the frame loop. Returns the exit status.
 int run(platform::System& sys);
 

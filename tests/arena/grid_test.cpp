@@ -7,6 +7,7 @@
 #include <string>
 
 #include "arena/grid.h"
+#include "support/duel_checks.h"
 #include "support/test_game.h"
 
 namespace {
@@ -20,14 +21,7 @@ int emptyCells(const shell::Game& g) {
 }
 
 void expectBorderIntactAndValuesClean(const shell::Game& g) {
-    for (std::int32_t i = 0; i < g.cols; ++i) {
-        for (std::int32_t j = 0; j < g.rows; ++j) {
-            const bool border = i == 0 || j == 0 || i == g.cols - 1 || j == g.rows - 1;
-            const auto v = g.cell(i, j);
-            if (border) { ASSERT_EQ(v, 10) << "border cell " << i << "," << j; }
-            ASSERT_TRUE(v == 0 || v == 10) << i << "," << j << " is " << v;
-        }
-    }
+    EXPECT_EQ(testing_support::gridProblem(g), "");
 }
 
 TEST(MakeGrid, BorderRingSurvivesOnEveryShapeOfGrid) {

@@ -8,23 +8,15 @@
 #include "arena/layer.h"
 #include "platform/canvas/canvas.h"
 #include "shell/frame.h"
+#include "support/duel_checks.h"
 #include "support/test_game.h"
 
 namespace {
 
 using testing_support::TestGame;
 
-bool samePixels(const platform::Canvas& a, const platform::Canvas& b) {
-    return a.width() == b.width() && a.height() == b.height() &&
-           std::equal(a.data(), a.data() + std::size_t(a.width()) * std::size_t(a.height()), b.data());
-}
-
-std::string stateOf(const platform::Canvas& c) {
-    return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue()) +
-           " alpha " + std::to_string(c.alpha()) + " blend " + std::to_string(int(c.blend())) + " scale " +
-           std::to_string(c.scaleX()) + "x" + std::to_string(c.scaleY()) + " rotation " +
-           std::to_string(c.rotation());
-}
+using testing_support::canvasDifference;
+using testing_support::firstPixelApart;
 
 struct StartState {
     const char* name;
@@ -45,7 +37,8 @@ TEST(TerrainLayer, RestoringLeavesWhatClearingAndDrawingTheTerrainLeave) {
     for (const auto& s : states) {
         SCOPED_TRACE(s.name);
         TestGame fast(333, 257, 3), full(333, 257, 3);
-        for (int frame = 0; frame < 3; ++frame) shell::runFrame(fast.game), shell::runFullFrame(full.game);
+        for (int frame = 0; frame < 3; ++frame)
+            shell::runGameFrame(fast.game), shell::runReferenceFrame(full.game);
         for (auto* c : {&fast.game.canvas, &full.game.canvas}) {
             c->setColor(s.r, s.g, s.b);
             c->setAlpha(s.alpha);
@@ -56,8 +49,7 @@ TEST(TerrainLayer, RestoringLeavesWhatClearingAndDrawingTheTerrainLeave) {
         arena::restoreTerrain(fast.game);
         full.game.canvas.clear();
         arena::drawGrid(full.game);
-        EXPECT_TRUE(samePixels(fast.game.canvas, full.game.canvas));
-        EXPECT_EQ(stateOf(fast.game.canvas), stateOf(full.game.canvas));
+        EXPECT_EQ(canvasDifference(fast.game.canvas, full.game.canvas), "");
     }
 }
 
@@ -65,17 +57,17 @@ TEST(TerrainLayer, RestoringLeavesWhatClearingAndDrawingTheTerrainLeave) {
 // a cell of another shade, and a cell in the last column, which hangs over the display's edge.
 TEST(TerrainLayer, CellsChangedBetweenFramesByAnyMeansAreRepainted) {
     TestGame fast(333, 257, 4), full(333, 257, 4);
-    shell::runFrame(fast.game);
-    shell::runFullFrame(full.game);
+    shell::runGameFrame(fast.game);
+    shell::runReferenceFrame(full.game);
     for (auto* g : {&fast.game, &full.game}) {
         g->cell(3, 3) = 0;
         g->cell(5, 5) = arena::solidCell;
         g->cell(6, 5) = 3;
         g->cell(g->cols - 1, 2) = 0;
     }
-    shell::runFrame(fast.game);
-    shell::runFullFrame(full.game);
-    EXPECT_TRUE(samePixels(fast.game.canvas, full.game.canvas));
+    shell::runGameFrame(fast.game);
+    shell::runReferenceFrame(full.game);
+    EXPECT_EQ(firstPixelApart(fast.game.canvas, full.game.canvas), "");
     EXPECT_EQ(fast.game.canvas.at(3 * 16 + 8, 3 * 16 + 8), platform::rgb(0, 0, 0));
     EXPECT_EQ(fast.game.canvas.at(6 * 16 + 8, 5 * 16 + 8), platform::rgb(30, 30, 30));
 }

@@ -78,7 +78,7 @@ TEST(FireStep, HoldingAFireKeyGivesASteadyStream) {
     std::vector<std::uint32_t> shotTimes;
     for (int frame = 0; frame < 120; ++frame) {
         const auto before = t.game.p2shot;
-        shell::runFrame(t.game);
+        shell::runGameFrame(t.game);
         shell::presentFrame(t.game);
         if (t.game.p2shot != before) shotTimes.push_back(std::uint32_t(t.game.p2shot));
     }
@@ -188,6 +188,18 @@ TEST(ShotPass, DroppedOnTheFrameItReachesTheBorder) {
     EXPECT_TRUE(t.game.bulletList.empty());
 }
 
+TEST(ShotPass, AShotIntoTheLeftWallLeavesTheInnerCellsBesideItAlone) {
+    TestGame t;
+    t.clearInside();
+    t.game.cell(1, 18) = 10;
+    t.game.cell(1, 19) = 10;
+    bullet::Create(t.game, 20, 300, -16, 0, 1);  // 4: over the border column 0
+    bullet::update(t.game);
+    EXPECT_TRUE(t.game.bulletList.empty());
+    EXPECT_EQ(t.game.cell(1, 18), 10) << "the wall takes the shot without a crater";
+    EXPECT_EQ(t.game.cell(1, 19), 10);
+}
+
 TEST(ShotPass, RemovalDuringTheWalkHandlesEveryOtherShotExactlyOnce) {
     TestGame t;
     t.clearInside();
@@ -231,10 +243,10 @@ TEST(ShotPass, ShotsFlyAndHurtAfterTheWinnerIsDecided) {
     t.game.p2x = 300;
     t.game.p2y = 200;
     bullet::Create(t.game, 284, 200, 16, 0, 1);  // red's last shot
-    shell::runFrame(t.game);
+    shell::runGameFrame(t.game);
     EXPECT_LE(t.game.p2health, 0) << "the hit lands after this frame's defeat check";
     EXPECT_EQ(t.game.winner, 2);
-    shell::runFrame(t.game);
+    shell::runGameFrame(t.game);
     EXPECT_EQ(t.game.p2health, 0);
     EXPECT_EQ(t.game.winner, 1) << "cyan falls last, so red is back in play";
 }

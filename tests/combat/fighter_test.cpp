@@ -88,7 +88,7 @@ TEST(Fighter, OnTinyDisplaysTheScanNeverReadsOutsideTheGrid) {
         for (int key : {vk::left, vk::right, vk::up, vk::down, int('F'), int('H'), int('T'), int('G')}) {
             t.hold(key);
             for (int n = 0; n < 20; ++n) {
-                shell::runFrame(t.game);
+                shell::runGameFrame(t.game);
                 shell::presentFrame(t.game);
             }
             t.release(key);
@@ -147,7 +147,8 @@ struct DefeatCase {
 TEST(DefeatCheck, OrderAndOutcomes) {
     const DefeatCase cases[] = {
         {100, 100, 0, 100, 100, 0}, {0, 50, 0, 0, 50, 2}, {-7, 50, 0, 0, 50, 2},
-        {50, -3, 0, 50, 0, 1},      {-1, -1, 0, 0, 0, 1},  // both out: cyan's loss is decided last
+        {50, -3, 0, 50, 0, 1},      {50, 0, 0, 50, 0, 1},  // cyan at exactly 0 is out too
+        {-1, -1, 0, 0, 0, 1},                              // both out: cyan's loss is decided last
         {0, -4, 2, 0, 0, 1},                               // red, out before, is back in play when cyan falls
     };
     for (const auto& c : cases) {
@@ -167,7 +168,7 @@ TEST(DefeatCheck, AFighterAtZeroStillTakesTheRestOfItsFrameThenDropsOut) {
     t.clearInside();
     t.game.p2health = -4;
     t.hold('H');
-    shell::runFrame(t.game);
+    shell::runGameFrame(t.game);
     EXPECT_EQ(t.game.p2x, 88) << "the cyan fighter still walked this frame";
     // It was drawn with its negative health.
     platform::Canvas expected(800, 600);
@@ -177,7 +178,7 @@ TEST(DefeatCheck, AFighterAtZeroStillTakesTheRestOfItsFrameThenDropsOut) {
     EXPECT_EQ(t.game.p2health, 0);
     EXPECT_EQ(t.game.winner, 1);
 
-    shell::runFrame(t.game);
+    shell::runGameFrame(t.game);
     EXPECT_EQ(t.game.p2x, 88) << "out of play: no longer moves";
     EXPECT_EQ(t.game.canvas.at(88, 300), platform::rgb(0, 0, 0)) << "nor drawn";
 }

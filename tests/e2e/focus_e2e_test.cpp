@@ -135,6 +135,28 @@ void nothing(XServer&, Window, const Rect&) {}
 void pointerOutside(XServer& x, Window, const Rect&) { x.movePointer(kOffWindow.x, kOffWindow.y); }
 void pointerInside(XServer& x, Window, const Rect& r) { x.movePointer(r.x + 400, r.y + 500); }
 
+// X follows the pointer's entry with a keymap notice, as it does a focus-in; only the focus-in
+// may make the game forget what it has not read yet. Left is held throughout, so a game that
+// took the entry for a focus change would also stop the walking fighter.
+TEST_F(FocusE2E, AClickStillUnreadWhenThePointerComesBackInIsHandled) {
+    auto win = openDuel();
+    ASSERT_TRUE(win) << launchProblem_;
+    x_->keyDown("Left");
+    const Point walking = waitUntilMoved(*win, kRed, kRedStart, milliseconds(2000));
+    ASSERT_FALSE(walking == kRedStart) << "holding Left never walked the red fighter";
+
+    x_->clickThenLeaveAndReturn(*win, 400, 100, kOffWindow);
+    EXPECT_TRUE(game_->waitForOut("400\n100\n", milliseconds(2000)))
+        << "the click was dropped; stdout: \"" << game_->out() << "\"";
+    const Point a = fighter(*win, kRed);
+    std::this_thread::sleep_for(milliseconds(150));
+    const Point b = fighter(*win, kRed);
+    x_->keyUp("Left");
+    EXPECT_LT(b.x, a.x) << "stopped at " << describe(a) << " with Left still held";
+    pressEscape();
+    EXPECT_TRUE(exitsWith(*game_, 0));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Events, NotAFocusChange,
     ::testing::Values(Disturbance{"CloseRequest", nothing,

@@ -64,6 +64,18 @@ void XServer::drag(Window w, Point from, Point to, milliseconds beforeMove, mill
     XSync(dpy_, False);
 }
 
+void XServer::clickThenLeaveAndReturn(Window w, int x, int y, Point outside) {
+    auto r = clientRect(w);
+    if (!r) throw std::runtime_error("click: window is gone");
+    movePointer(r->x + x, r->y + y);
+    std::this_thread::sleep_for(milliseconds(50));
+    XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+    XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), outside.x, outside.y, CurrentTime);
+    XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), r->x + x, r->y + y, CurrentTime);
+    XSync(dpy_, False);
+}
+
 Point XServer::pointer() {
     Window rootRet = 0, child = 0;
     Point onRoot, inChild;

@@ -87,6 +87,9 @@ public:
     // Moves to window coordinates (x, y) of `w` and clicks `button` there.
     void click(Window w, int x, int y, unsigned button = 1);
     Point pointer();
+    // Clicks at window coordinates (x, y), then takes the pointer out to root coordinates
+    // `outside` and back, all in one flush: the game reads the click after the pointer came in again.
+    void clickThenLeaveAndReturn(Window w, int x, int y, Point outside);
     // Rests the pointer on window coordinates `from`, presses `button`, moves to `to` (which
     // may lie outside the window) `beforeMove` later, and lets go after `beforeRelease` more.
     // With no wait before the move, press and move reach the game together, as in one frame.

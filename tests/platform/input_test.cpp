@@ -58,6 +58,13 @@ TEST(Input, MouseButtonsAndPointer) {
     EXPECT_EQ(in.mouseY(), 9000);
 }
 
+TEST(Input, ASecondButtonDownWithoutAnUpBetweenIsNoNewClick) {
+    Input in;
+    in.buttonEvent(1, true);
+    in.buttonEvent(1, true);
+    EXPECT_EQ(in.mouseHits(1), 1);
+}
+
 TEST(Input, OutOfRangeCodesAreHarmless) {
     Input in;
     for (int code : {-1, 256, 100000}) {
@@ -96,6 +103,31 @@ TEST(Input, FocusChangeForgetsEverythingAndAKeyStillDownStaysDeadUntilLetGo) {
     // A key that was not down at the change works at once.
     in.keyEvent('J', true, false);
     EXPECT_TRUE(in.keyDown('J'));
+}
+
+// The backend looks at the keyboard again while stale keys remain: a key let go while the window
+// had no focus (its release reaching no one) must work again at its next press.
+TEST(Input, AStaleKeyLetGoWhileAwayWorksAtTheNextPress) {
+    struct Case {
+        const char* name;
+        std::vector<int> stillDownNow;
+        bool pressCounts;
+    };
+    const Case cases[] = {
+        {"let go", {}, true},
+        {"still held", {37}, false},
+        {"another key held", {'J'}, true},
+    };
+    for (const auto& c : cases) {
+        Input in;
+        const std::vector<int> downAtTheChange{37};
+        in.focusChanged(downAtTheChange);
+        in.keepStale(c.stillDownNow);
+        in.keyEvent(37, true, false);
+        EXPECT_EQ(in.keyHits(37), c.pressCounts ? 1 : 0) << c.name;
+        EXPECT_EQ(in.keyDown(37), c.pressCounts) << c.name;
+        EXPECT_EQ(in.hasStaleKeys(), !c.pressCounts) << c.name;
+    }
 }
 
 TEST(Input, EveryQueryFirstHandsOverPendingEvents) {

@@ -11,6 +11,7 @@
 
 #include "platform/input.h"
 #include "shell/frame.h"
+#include "support/duel_checks.h"
 #include "support/test_game.h"
 
 namespace {
@@ -46,8 +47,8 @@ public:
 
     // Plays one frame on both; what differs, or an empty string.
     std::string step() {
-        shell::runFrame(fast_.game);
-        shell::runFullFrame(full_.game);
+        shell::runGameFrame(fast_.game);
+        shell::runReferenceFrame(full_.game);
         shell::presentFrame(fast_.game);
         shell::presentFrame(full_.game);
         ++frame_;
@@ -59,39 +60,10 @@ public:
     const std::vector<platform::Rect>& shown() const { return fast_.sys.lastChanged; }
 
 private:
-    static std::string firstPixelApart(const platform::Canvas& a, const platform::Canvas& b) {
-        if (a.width() != b.width() || a.height() != b.height()) return "sizes differ";
-        const std::size_t n = std::size_t(a.width()) * std::size_t(a.height());
-        if (std::equal(a.data(), a.data() + n, b.data())) return {};
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                if (a.at(x, y) != b.at(x, y)) {
-                    std::ostringstream out;
-                    out << std::hex << "pixel " << std::dec << x << "," << y << ": " << std::hex << a.at(x, y)
-                        << " against " << b.at(x, y);
-                    return out.str();
-                }
-        return {};
-    }
-
     std::string difference() const {
-        const auto& f = fast_.game;
-        const auto& g = full_.game;
-        if (auto p = firstPixelApart(f.canvas, g.canvas); !p.empty()) return "back buffers differ at " + p;
-        if (auto p = firstPixelApart(fast_.sys.screen, f.canvas); !p.empty())
+        if (auto d = testing_support::frameDifference(fast_.game, full_.game); !d.empty()) return d;
+        if (auto p = testing_support::firstPixelApart(fast_.sys.screen, fast_.game.canvas); !p.empty())
             return "the display missed " + p;
-        const auto& a = f.canvas;
-        const auto& b = g.canvas;
-        if (a.red() != b.red() || a.green() != b.green() || a.blue() != b.blue() || a.alpha() != b.alpha() ||
-            a.blend() != b.blend() || a.scaleX() != b.scaleX() || a.scaleY() != b.scaleY() ||
-            a.rotation() != b.rotation())
-            return "drawing state differs";
-        if (f.grid != g.grid) return "grids differ";
-        if (f.p1x != g.p1x || f.p1y != g.p1y || f.p2x != g.p2x || f.p2y != g.p2y ||
-            f.p1health != g.p1health || f.p2health != g.p2health || f.p1shot != g.p1shot ||
-            f.p2shot != g.p2shot || f.winner != g.winner)
-            return "fighters differ";
-        if (f.bulletList.size() != g.bulletList.size()) return "shot counts differ";
         if (fast_.sys.out != full_.sys.out) return "transcripts differ";
         return {};
     }
@@ -142,11 +114,9 @@ void defeatAndComeback(Twin& t, int frame, std::mt19937_64&) {
 
 // Seeded random holds on all sixteen keys, and a click now and then anywhere near the display.
 void randomHands(Twin& t, int frame, std::mt19937_64& rng) {
-    static constexpr int keys[] = {vk::left, vk::right, vk::up, vk::down, 'F', 'H', 'T', 'G',
-                                   'J',      'I',       'L',    'K',      'A', 'W', 'D', 'S'};
     const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     if (frame % 5 == 0)
-        for (int k : keys)
+        for (int k : testing_support::duelKeys)
             if (pick(0, 3) == 0) t.key(k, pick(0, 1) == 1);
     if (pick(0, 24) == 0) {
         const int w = t.game().canvas.width(), h = t.game().canvas.height();

@@ -47,6 +47,17 @@ TEST(FrameLoop, WindowFramesArePacedSixteenSeventeenSeventeen) {
     EXPECT_EQ(sys.sleeps[1], 13u) << "sleeps until the scheduled time, net of the work";
 }
 
+// Each frame's work leaves one millisecond of the slot or none: the short wait is slept all the same.
+TEST(FrameLoop, AOneMillisecondWaitIsSlept) {
+    ScriptedSystem sys("800\n600\n0\n");
+    sys.clock = 0;
+    sys.workMsPerFrame = 16;
+    escapeAfter(sys, 6);
+    EXPECT_EQ(shell::run(sys), 0);
+    EXPECT_EQ(intervals(sys, 0), (std::vector<std::uint32_t>{16, 17, 17, 16, 17, 17}));
+    EXPECT_EQ(sys.sleeps, (std::vector<std::uint32_t>{16, 1, 1, 1, 1}));
+}
+
 TEST(FrameLoop, ALateFrameIsShownAtOnceAndTheScheduleGoesOnFromThere) {
     ScriptedSystem sys("800\n600\n0\n");
     sys.clock = 0;
@@ -119,7 +130,7 @@ TEST(Frame, OnlyTheFighterThatIsOutSitsOutItsTurn) {
         t.game.winner = c.winner;
         t.sys.clock = 5000;  // long after both last shots
         for (int key : {platform::vk::down, int('K'), int('G'), int('S')}) t.hold(key);
-        shell::runFrame(t.game);
+        shell::runGameFrame(t.game);
         EXPECT_EQ(t.game.p1y, c.redPlays ? 308 : 300) << "red walks";
         EXPECT_EQ(t.game.p2y, c.cyanPlays ? 308 : 300) << "cyan walks";
         int redShots = 0, cyanShots = 0;
@@ -145,7 +156,7 @@ TEST(FrameLoop, ThePlayGoesOnEvenlyWhileTheClockWraps) {
         std::vector<std::uint32_t> shots;
         for (int frame = 0; frame < 120; ++frame) {
             const auto before = t.game.p1shot;
-            shell::runFrame(t.game);
+            shell::runGameFrame(t.game);
             shell::presentFrame(t.game);
             if (t.game.p1shot != before) shots.push_back(std::uint32_t(t.game.p1shot));
         }
@@ -254,7 +265,7 @@ TEST(FrameLoop, TheFirstFrameShownIsTheWholeArenaSixteenMillisecondsIn) {
 
     TestGame whole;  // the same seed: the same arena, drawn in full at the same moment
     whole.sys.clock = 1016;
-    shell::runFullFrame(whole.game);
+    shell::runReferenceFrame(whole.game);
     EXPECT_TRUE(samePixels(first, whole.game.canvas));
 }
 

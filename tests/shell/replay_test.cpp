@@ -20,7 +20,7 @@ void replay(TestGame& t, const Script& script, int frames) {
     for (int frame = 0; frame < frames; ++frame) {
         auto [first, last] = script.equal_range(frame);
         for (auto it = first; it != last; ++it) it->second > 0 ? t.hold(it->second) : t.release(-it->second);
-        shell::runFrame(t.game);
+        shell::runGameFrame(t.game);
         shell::presentFrame(t.game);
     }
 }

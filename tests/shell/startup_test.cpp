@@ -112,8 +112,7 @@ TEST_P(GridSize, RoundsUpAndPlacesTheFighters) {
     ScriptedSystem sys(std::to_string(c.width) + "\n" + std::to_string(c.height) + "\n0\n");
     sys.clock = 123456;
     shell::Game game(sys);
-    ASSERT_EQ(shell::openDisplay(game, {c.width, c.height, 0}), "");
-    shell::setUp(game);
+    ASSERT_EQ(shell::startGame(game, {c.width, c.height, 0}), "");
     EXPECT_EQ(sys.out, std::to_string(c.cols) + "\n" + std::to_string(c.rows) + "\n");
     EXPECT_EQ(game.cols, c.cols);
     EXPECT_EQ(game.rows, c.rows);

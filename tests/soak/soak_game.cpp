@@ -11,16 +11,11 @@
 #include "platform/input.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
+#include "support/duel_checks.h"
 
 namespace soak {
 
 namespace {
-
-namespace vk = platform::vk;
-
-// Both fighters' movement keys first, then their fire keys.
-constexpr int allKeys[16] = {vk::left, vk::right, vk::up, vk::down, 'F', 'H', 'T', 'G',
-                             'J',      'I',       'L',    'K',      'A', 'W', 'D', 'S'};
 
 std::string where(const char* what, std::int64_t got, std::int64_t before) {
     return std::string(what) + " went from " + std::to_string(before) + " to " + std::to_string(got);
@@ -29,22 +24,20 @@ std::string where(const char* what, std::int64_t got, std::int64_t before) {
 }  // namespace
 
 SoakGame::SoakGame(const GamePlan& plan) : plan_(plan), rng_(plan.seed) {
-    // The same order as start-up after the dialogue, but seeded from the plan rather than the
-    // clock so a failing game replays exactly.
+    // Started as after the dialogue, but seeded from the plan rather than the clock so a
+    // failing game replays exactly.
     // The twin is set up the same way and given the same input, and draws every frame in full.
     for (auto [sys, game] : {std::pair{&sys_, &game_}, std::pair{&fullSys_, &full_}}) {
         sys->clock = plan.clockStart;
         game->random.seed(plan.seed);
-        const std::string problem = shell::openDisplay(*game, shell::Answers{plan.width, plan.height, 0});
+        const std::string problem = shell::startGame(*game, shell::Answers{plan.width, plan.height, 0});
         if (!problem.empty()) throw std::runtime_error(problem);
-        game->pacer.start(sys->nowMs());
-        game->input.reset();
-        shell::setUp(*game);
         sys->out.clear();
     }
     sys_.keepScreen = true;
 
-    for (std::size_t n = 0; n < keys_.size(); ++n) keys_[n] = HeldKey{allKeys[n], false, randomIn(0, 30)};
+    for (std::size_t n = 0; n < keys_.size(); ++n)
+        keys_[n] = HeldKey{testing_support::duelKeys[n], false, randomIn(0, 30)};
 
     // A shot moves one cell per frame along a row or a column and is spent on the first cell
     // that is not an empty inner one, so it stays in the list for at most as many frames as
@@ -141,9 +134,9 @@ void SoakGame::aim(int fighter) {
 std::optional<std::string> SoakGame::step() {
     expectedOut_.clear();
     moveHands();
-    shell::runFrame(game_);
+    shell::runGameFrame(game_);
     shell::presentFrame(game_);
-    shell::runFullFrame(full_);
+    shell::runReferenceFrame(full_);
     shell::presentFrame(full_);
 
     std::string transcript, fullTranscript;
@@ -183,40 +176,17 @@ std::optional<std::string> SoakGame::check(const std::string& transcript) {
 // The fast frame against the full one: every pixel, the drawing state, the game, what was printed;
 // and what a display shown only the changed rectangles holds against the back buffer.
 std::optional<std::string> SoakGame::checkTwin(const std::string& fullTranscript) {
-    const auto& a = game_.canvas;
-    const auto& b = full_.canvas;
-    const std::size_t pixels = std::size_t(a.width()) * std::size_t(a.height());
-    if (!std::equal(a.data(), a.data() + pixels, b.data()))
-        return "the fast frame drew other pixels than the full one";
-    if (!std::equal(a.data(), a.data() + pixels, sys_.screen.data()))
-        return "the display missed a changed pixel";
-    if (a.red() != b.red() || a.green() != b.green() || a.blue() != b.blue() || a.alpha() != b.alpha() ||
-        a.blend() != b.blend() || a.scaleX() != b.scaleX() || a.scaleY() != b.scaleY() ||
-        a.rotation() != b.rotation())
-        return "the fast frame left another drawing state than the full one";
-    if (game_.grid != full_.grid || game_.p1x != full_.p1x || game_.p1y != full_.p1y ||
-        game_.p2x != full_.p2x || game_.p2y != full_.p2y || game_.p1health != full_.p1health ||
-        game_.p2health != full_.p2health || game_.winner != full_.winner ||
-        game_.bulletList.size() != full_.bulletList.size())
-        return "the fast and the full frame left different games";
+    if (auto d = testing_support::frameDifference(game_, full_); !d.empty())
+        return "the game's frame and the reference frame: " + d;
+    if (auto p = testing_support::firstPixelApart(sys_.screen, game_.canvas); !p.empty())
+        return "the display missed " + p;
     if (fullTranscript != expectedOut_) return "the full frame printed \"" + fullTranscript + "\"";
     return std::nullopt;
 }
 
 std::optional<std::string> SoakGame::checkGrid() {
-    if (game_.grid.size() != std::size_t(game_.cols) * std::size_t(game_.rows))
-        return "grid holds " + std::to_string(game_.grid.size()) + " cells";
-    int solid = 0;
-    for (std::int32_t i = 0; i < game_.cols; ++i) {
-        for (std::int32_t j = 0; j < game_.rows; ++j) {
-            const std::int32_t v = game_.cell(i, j);
-            const bool border = i == 0 || j == 0 || i == game_.cols - 1 || j == game_.rows - 1;
-            if ((border && v != arena::solidCell) || (v != 0 && v != arena::solidCell))
-                return std::string(border ? "border cell" : "cell") + " " + std::to_string(i) + "," +
-                       std::to_string(j) + " holds " + std::to_string(v);
-            solid += v == arena::solidCell;
-        }
-    }
+    if (auto p = testing_support::gridProblem(game_); !p.empty()) return p;
+    const int solid = int(std::count(game_.grid.begin(), game_.grid.end(), arena::solidCell));
     // Craters are only ever dug, never filled.
     if (solid > solidCells_) return where("solid cells", solid, solidCells_);
     solidCells_ = solid;

@@ -10,14 +10,13 @@
 
 namespace testing_support {
 
-// Opens a display of the given size and runs the whole set-up, as start-up does after the
-// dialogue. The random source is seeded explicitly so each test is repeatable.
+// Starts a game in a window of the given size as start-up does after the dialogue. The random
+// source is seeded explicitly so each test is repeatable.
 struct TestGame {
     explicit TestGame(int width = 800, int height = 600, std::uint64_t seed = 1) {
         game.random.seed(seed);
-        const auto problem = shell::openDisplay(game, shell::Answers{width, height, 0});
+        const auto problem = shell::startGame(game, shell::Answers{width, height, 0});
         if (!problem.empty()) throw std::runtime_error(problem);
-        shell::setUp(game);
         sys.out.clear();
     }
 
