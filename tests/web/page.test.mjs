@@ -241,8 +241,9 @@ describe('fighters', () => {
                 await elsewhere.bringToFront();
                 await focused(false);
                 // A frame shows where the fighter stood before that frame's step: let the last
-                // step before the focus left reach the canvas.
-                await sleep(100);
+                // step before the focus left reach the canvas. Firefox slows a background page's timers:
+                // there 100 ms was seen to be too short, 1.5 s enough.
+                await sleep(inFirefox ? 2000 : 100);
                 const left = (await readCanvas(page)).fighter(red);
                 assert.ok(left.x <= start.x - 8, 'the held key did not walk');
                 await sleep(200);
