@@ -222,6 +222,16 @@ describe('what is served', () => {
             await waitForConsole(page, (t) => t.includes('The run has ended'));
             await sleep(500);  // the browser asks for the icon on its own time
             assert.deepEqual(failed, []);
+            // Headless chromium asks for no icon at all: load the one the page names.
+            const icon = await page.evaluate(async () => {
+                const link = document.querySelector('link[rel~="icon"]');
+                if (!link) return null;
+                const img = new Image();
+                img.src = link.href;
+                await img.decode();
+                return [img.naturalWidth, img.naturalHeight];
+            });
+            assert.deepEqual(icon, [32, 32]);
         });
     });
 
