@@ -118,10 +118,9 @@ var craterPage = (function () {
         return 1;
     }
 
-    // Arrows and the space bar belong to the game during a run, so the page cannot be scrolled
-    // to the arena: the page brings all of it into view itself.
-    // Scrolls as little as it takes, by whole page pixels with one to spare, which leaves room
-    // for the nudge onto device pixels that follows.
+    // Arrows and the space bar belong to the game during a run, so the player cannot scroll to
+    // the arena: the page brings all of it into view itself. It scrolls as little as it takes,
+    // by whole page pixels with one to spare, which leaves room for the nudge onto device pixels.
     function showCanvas() {
         placeCanvas();
         if (document.fullscreenElement === canvas) return;
