@@ -13,8 +13,9 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test build deps package-deps package format format-check tidy clean bench soak fuzz web web-deps web-test
 
-# The web page build and its browser tests.
-WEB_PACKAGES := emscripten chromium
+# The web page build, and the two browsers its tests drive.
+WEB_PACKAGES := emscripten cmake ninja-build
+BROWSERS := chromium firefox-esr
 
 # $(call install_missing,PACKAGES[,APT OPTIONS]): apt-get installs those of PACKAGES not installed yet.
 define install_missing
@@ -37,17 +38,21 @@ package-deps: deps
 web-deps:
 	$(call install_missing,$(WEB_PACKAGES) $(if $(shell command -v node),,nodejs) $(if $(shell command -v npm),,npm))
 
-# build-web/ holds index.html, craterduel.js and craterduel.wasm: serve it from any static web server.
+# build-web/page/ holds only what is served (index.html, craterduel.js, craterduel.wasm and the
+# icon); the build's own files stay in build-web/. No more jobs than cores: the link is heavy.
 # Debian's emscripten needs Debian's node modules for its JS optimizer.
-web: deps web-deps
+web: web-deps
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DBUILD_TESTING=OFF -DCRATERDUEL_WERROR=ON
-	NODE_PATH=/usr/share/nodejs cmake --build build-web
+	NODE_PATH=/usr/share/nodejs cmake --build build-web --parallel $$(nproc)
 
-# The page in a headless chromium, driven by puppeteer-core (pinned in package.json; no lockfile).
+# The page in headless chromium, then in Firefox ESR over WebDriver BiDi, driven by puppeteer-core
+# (pinned in package.json; no lockfile).
 web-test: web
+	$(call install_missing,$(BROWSERS))
 	npm install --no-package-lock --no-audit --no-fund
-	node --test tests/web/*.test.mjs
+	CRATERDUEL_BROWSER=chromium node --test tests/web/*.test.mjs
+	CRATERDUEL_BROWSER=firefox node --test tests/web/*.test.mjs
 
 # The sanitizer test build (test, soak and tidy share it) and the fuzzer's clang build.
 CONFIGURE_TEST := cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRATERDUEL_SANITIZE=ON -DCRATERDUEL_WERROR=ON

@@ -4,7 +4,7 @@ import { stat } from 'node:fs/promises';
 import { join } from 'node:path';
 
 import {
-    buildDir, launch, openGame, serve, sleep, startRun, waitForFirstFrame,
+    pageDir, launch, openGame, serve, sleep, startRun, waitForFirstFrame,
 } from '../tests/web/page_driver.mjs';
 
 const seconds = Number(process.env.SECONDS_PER_SIZE ?? 10);
@@ -18,7 +18,7 @@ const ms = (v) => v.toFixed(2);
 
 let total = 0;
 for (const file of ['index.html', 'craterduel.js', 'craterduel.wasm']) {
-    const { size } = await stat(join(buildDir, file));
+    const { size } = await stat(join(pageDir, file));
     total += size;
     console.log(`download ${file}: ${size} bytes`);
 }

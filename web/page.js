@@ -28,7 +28,11 @@ var craterPage = (function () {
     let wokeAt = null;
     let presentingSince = null;
 
+    // The console's last unfinished line: the question the answer field is labelled with.
+    let openLine = '';
+
     function write(text, isError) {
+        openLine = (openLine + text).split('\n').pop();
         let node = document.createTextNode(text);
         if (isError) {
             const span = document.createElement('span');
@@ -38,10 +42,13 @@ var craterPage = (function () {
         }
         consoleBox.insertBefore(node, answer);
         consoleBox.scrollTop = consoleBox.scrollHeight;
+        // A longer console moves the arena down the page.
+        if (canvas) showCanvas();
     }
 
     function askLine(wakeUp) {
         answer.value = '';
+        answer.setAttribute('aria-label', openLine.replace(/[\s:]+$/, '') || 'Answer');
         answer.hidden = false;
         answer.focus();
         lineDone = wakeUp;
@@ -107,8 +114,49 @@ var craterPage = (function () {
         context = ctx;
         image = null;
         events = [];
+        showCanvas();
         return 1;
     }
+
+    // Arrows and the space bar belong to the game during a run, so the player cannot scroll to
+    // the arena: the page brings all of it into view itself. It scrolls as little as it takes,
+    // by whole page pixels with one to spare, which leaves room for the nudge onto device pixels.
+    function showCanvas() {
+        placeCanvas();
+        if (document.fullscreenElement === canvas) return;
+        const box = canvas.getBoundingClientRect();
+        const by = (low, high, room) => {
+            if (high > room - 1 && low > 1) return Math.min(Math.ceil(high - room + 1), Math.floor(low));
+            return low < 1 ? Math.floor(low - 1) : 0;
+        };
+        const dx = by(box.left, box.right, document.documentElement.clientWidth);
+        const dy = by(box.top, box.bottom, document.documentElement.clientHeight);
+        if (dx || dy) window.scrollBy(dx, dy);
+        placeCanvas();
+    }
+
+    // In the page, an arena larger than the window is shown scaled down to fit it; one that fits
+    // stays one canvas pixel to one page pixel. Either way its corner is nudged onto a whole
+    // device pixel, so that no edge row is blended and game pixels keep one width at any zoom.
+    function placeCanvas() {
+        if (!canvas || document.fullscreenElement === canvas) return;
+        const ratio = window.devicePixelRatio || 1;
+        const side = parseFloat(getComputedStyle(document.body).paddingLeft) || 0;
+        // A page pixel to spare below, for the nudge.
+        const room = [document.documentElement.clientWidth - 2 * side, document.documentElement.clientHeight - 2];
+        const scale = Math.min(1, room[0] / canvas.width, room[1] / canvas.height);
+        const shown = (n) => (scale === 1 ? n : Math.max(1, Math.floor(n * scale * ratio)) / ratio);
+        canvas.style.width = shown(canvas.width) + 'px';
+        canvas.style.height = shown(canvas.height) + 'px';
+        canvas.style.transform = '';
+        const box = canvas.getBoundingClientRect();
+        const nudge = (at) => (Math.round(at * ratio) - at * ratio) / ratio;
+        const [dx, dy] = [nudge(box.left), nudge(box.top)];
+        if (dx || dy) canvas.style.transform = `translate(${dx}px, ${dy}px)`;
+    }
+    window.addEventListener('resize', () => { if (canvas) showCanvas(); });
+    // Browsers scroll by whole page pixels, not always whole device pixels.
+    window.addEventListener('scroll', placeCanvas);
 
     function enterFullScreen(wakeUp) {
         if (!canvas.requestFullscreen) {
@@ -163,14 +211,15 @@ var craterPage = (function () {
         else if (wokeAt !== null && stats.record) stats.busyMs.push(now - wokeAt);
     }
 
-    // Pointer positions in game pixels, also when the canvas is scaled to fit the full screen.
+    // Pointer positions in game pixels, also when the canvas is scaled to fit the page or the
+    // full screen (there with bars beside or above it).
     function gamePoint(e) {
         const box = canvas.getBoundingClientRect();
-        const scale = Math.min(box.width / canvas.width, box.height / canvas.height);
-        // The canvas is painted from whole page pixels, however the layout placed it.
-        const left = Math.round(box.left + (box.width - canvas.width * scale) / 2);
-        const top = Math.round(box.top + (box.height - canvas.height * scale) / 2);
-        return [Math.floor((e.clientX - left) / scale), Math.floor((e.clientY - top) / scale)];
+        let sx = box.width / canvas.width, sy = box.height / canvas.height;
+        if (document.fullscreenElement === canvas) sx = sy = Math.min(sx, sy);
+        const left = box.left + (box.width - canvas.width * sx) / 2;
+        const top = box.top + (box.height - canvas.height * sy) / 2;
+        return [Math.floor((e.clientX - left) / sx), Math.floor((e.clientY - top) / sy)];
     }
 
     const buttons = { 0: 1, 1: 3, 2: 2 };

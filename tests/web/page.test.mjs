@@ -1,10 +1,10 @@
-// page.test.mjs -- the web build as a player meets it, in a headless chromium over loopback
+// page.test.mjs -- the web build as a player meets it, in a headless browser over loopback
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-    answer, click, consoleText, cyan, launch, openGame, prompts, readCanvas, red, serve, sleep, startRun,
-    waitForConsole, waitForFirstFrame,
+    answer, click, consoleText, cyan, inFirefox, launch, openGame, prompts, readCanvas, red, serve, sleep, startRun,
+    waitForConsole, waitForFirstFrame, wholePoint,
 } from './page_driver.mjs';
 
 let server, url, browser;
@@ -186,6 +186,8 @@ describe('fighters', () => {
         // A short window, so the page could scroll.
         await withGame(['800', '600', '0'], async (page) => {
             assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight));
+            // The page scrolled the arena into view itself; the keys must not scroll it further.
+            const scrolled = await page.evaluate(() => scrollY);
             const other = { red: cyan, cyan: red };
             for (const w of walks) {
                 const start = await readCanvas(page);
@@ -199,7 +201,7 @@ describe('fighters', () => {
                 assert.equal(w.dx === 0 ? moved.x : moved.y, 0, `${w.who} ${w.key} moved sideways`);
                 assert.deepEqual(otherTo, otherFrom, `${w.key} moved the other fighter`);
             }
-            assert.equal(await page.evaluate(() => scrollY), 0);
+            assert.equal(await page.evaluate(() => scrollY), scrolled);
         }, { width: 1400, height: 500 });
     });
 
@@ -239,8 +241,9 @@ describe('fighters', () => {
                 await elsewhere.bringToFront();
                 await focused(false);
                 // A frame shows where the fighter stood before that frame's step: let the last
-                // step before the focus left reach the canvas.
-                await sleep(100);
+                // step before the focus left reach the canvas. Firefox slows a background page's timers:
+                // there 100 ms was seen to be too short, 1.5 s enough.
+                await sleep(inFirefox ? 2000 : 100);
                 const left = (await readCanvas(page)).fighter(red);
                 assert.ok(left.x <= start.x - 8, 'the held key did not walk');
                 await sleep(200);
@@ -319,6 +322,7 @@ describe('runs', () => {
 
 describe('full screen', () => {
     it('fills the screen with the canvas scaled to fit, maps clicks back and leaves on Escape', async () => {
+        // Headless chromium's screen is the viewport; headless Firefox's is its own 1366x768.
         const viewport = { width: 1200, height: 800 };
         await withGame(['400', '300', '1'], async (page) => {
             const shown = await page.evaluate(() => {
@@ -329,19 +333,29 @@ describe('full screen', () => {
                     box: [box.width, box.height], rendering: getComputedStyle(canvas).imageRendering,
                 };
             });
-            const wanted = { full: true, size: [400, 300], box: [1200, 800], rendering: 'pixelated' };
+            const [w, h] = await page.evaluate(() => [innerWidth, innerHeight]);
+            const wanted = { full: true, size: [400, 300], box: [w, h], rendering: 'pixelated' };
             assert.deepEqual(shown, wanted);
-            // Scaled by 8/3 to the screen's height, with bars left and right.
-            const scale = 800 / 300, left = Math.round((1200 - 400 * scale) / 2);
+            // Scaled to the screen's height (wider than 4:3), with bars left and right.
+            assert.ok(w / h > 4 / 3);
+            const scale = h / 300, left = (w - 400 * scale) / 2;
             const text = await consoleText(page);
             const points = [[200, 150], [0, 0], [399, 299], [13, 290]];
             for (const [x, y] of points) {
-                await page.mouse.click(left + (x + 0.5) * scale, (y + 0.5) * scale);
+                await page.mouse.click(wholePoint(left, scale, x), wholePoint(0, scale, y));
                 await sleep(40);
             }
             const printed = points.map(([x, y]) => `${x}\n${y}\n`).join('');
             assert.equal(await waitForConsole(page, (t) => t.split('\n').length >= 14), text + printed);
             await page.keyboard.press('Escape');
+            if (inFirefox) {
+                // Firefox lets no page keep Escape: it leaves the full screen, the arena is shown in
+                // the page, and the next Escape reaches the game.
+                await page.waitForFunction(() => document.fullscreenElement === null);
+                const box = await page.$eval('#screen', (c) => c.getBoundingClientRect().toJSON());
+                assert.ok(box.top >= 0 && box.bottom <= 800 && box.width === 400, JSON.stringify(box));
+                await page.keyboard.press('Escape');
+            }
             await waitForConsole(page, (t) => t.includes('The run has ended'));
             assert.equal(await page.evaluate(() => document.fullscreenElement), null);
         }, viewport);

@@ -1,20 +1,27 @@
-// page_driver.mjs -- serves build-web/ on loopback and drives the page in Debian's chromium
+// page_driver.mjs -- serves the built page on loopback and drives it in Debian's chromium or firefox-esr
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-export const buildDir = fileURLToPath(new URL('../../build-web/', import.meta.url));
+// What `make web` publishes, and the tests' probe page built beside it.
+export const pageDir = fileURLToPath(new URL('../../build-web/page/', import.meta.url));
+export const probeDir = fileURLToPath(new URL('../../build-web/probe/', import.meta.url));
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const types = {
+    '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+};
 
-// A plain static server, as any web server would be: no special headers.
-export async function serve(dir = buildDir) {
+// A plain static server of the page folder, as any web server would be: no special headers.
+// /probe/ is the probe page.
+export async function serve(dir = pageDir) {
     const server = createServer(async (request, response) => {
-        const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+        let path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+        let root = dir;
+        if (path.startsWith('/probe/')) [root, path] = [probeDir, path.slice('/probe'.length)];
         try {
-            const body = await readFile(join(dir, path.endsWith('/') ? path + 'index.html' : path));
+            const body = await readFile(join(root, path.endsWith('/') ? path + 'index.html' : path));
             response.writeHead(200, { 'Content-Type': types[extname(path || '.html')] ?? 'text/html' });
             response.end(body);
         } catch {
@@ -32,7 +39,20 @@ export async function serve(dir = buildDir) {
     throw new Error('no free loopback port in 18300-18399');
 }
 
+// Which browser the tests run in: CRATERDUEL_BROWSER=chromium (the default) or firefox.
+export const browserName = process.env.CRATERDUEL_BROWSER ?? 'chromium';
+export const inFirefox = browserName === 'firefox';
+
 export function launch(extraArgs = []) {
+    if (inFirefox) {
+        // Over WebDriver BiDi, which puppeteer-core speaks to Firefox without any download.
+        return puppeteer.launch({
+            browser: 'firefox',
+            executablePath: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
+            headless: true,
+            args: extraArgs,
+        });
+    }
     return puppeteer.launch({
         executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
         headless: true,
@@ -138,14 +158,23 @@ export const cyan = [0, 255, 255];
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Where a page point for game pixel (x, y) lies: the middle of that pixel on the canvas.
+// The whole page pixel a mouse points at to hit game pixel n of a canvas starting at `start` and
+// shown `scale` page pixels a game pixel (Firefox takes only whole pixels): the one at or before
+// the game pixel's middle, or else the first inside it. Shown smaller than a page pixel, a game
+// pixel may hold none, and the one before it is hit.
+export function wholePoint(start, scale, n) {
+    const [from, to] = [start + n * scale, start + (n + 1) * scale];
+    const middle = Math.floor((from + to) / 2);
+    if (middle >= from) return middle;
+    return Math.ceil(from) < to ? Math.ceil(from) : middle;
+}
+
 export async function pagePoint(page, x, y) {
     const box = await page.$eval('#screen', (c) => {
         const r = c.getBoundingClientRect();
-        // The page paints the canvas at whole pixels, as its pointer mapping assumes.
-        return { left: Math.round(r.left), top: Math.round(r.top) };
+        return { left: r.left, top: r.top, sx: r.width / c.width, sy: r.height / c.height };
     });
-    return { x: box.left + x + 0.5, y: box.top + y + 0.5 };
+    return { x: wholePoint(box.left, box.sx, x), y: wholePoint(box.top, box.sy, y) };
 }
 
 export async function click(page, x, y) {
