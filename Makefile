@@ -11,7 +11,7 @@ XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils op
 PACKAGE_TOOLS := dpkg-dev lintian desktop-file-utils appstream groff-base man-db
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test build deps package-deps package format format-check tidy clean bench soak fuzz web web-deps web-test
+.PHONY: run test build deps package-deps package format format-check tidy clean bench soak fuzz web web-deps web-hooks web-test
 
 # The web page build and its browser tests.
 WEB_PACKAGES := emscripten chromium
@@ -44,8 +44,15 @@ web: deps web-deps
 		-DBUILD_TESTING=OFF -DCRATERDUEL_WERROR=ON
 	NODE_PATH=/usr/share/nodejs cmake --build build-web
 
+# The same page with the measuring hooks the browser tests and the bench read, and the tests' probe
+# page: build-web-test/, never shipped.
+web-hooks: deps web-deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web-test -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DBUILD_TESTING=ON -DCRATERDUEL_WERROR=ON
+	NODE_PATH=/usr/share/nodejs cmake --build build-web-test
+
 # The page in a headless chromium, driven by puppeteer-core (pinned in package.json; no lockfile).
-web-test: web
+web-test: web web-hooks
 	npm install --no-package-lock --no-audit --no-fund
 	node --test tests/web/*.test.mjs
 
@@ -121,4 +128,4 @@ package: package-deps
 	@ls build-package/*.deb
 
 clean:
-	rm -rf build build-test build-bench build-fuzz build-package build-web node_modules
+	rm -rf build build-test build-bench build-fuzz build-package build-web build-web-test node_modules
