@@ -17,19 +17,25 @@
     };
     craterPage.stats = stats;
 
-    // The animation frame the game runs in: set when one wakes it, cleared when it waits again or
-    // when a task runs after that animation frame (a present there would not be in one).
+    // The animation frame running now: from the start of each of its callbacks (and the promise
+    // jobs after them, where the game runs) until the next task, which comes after it.
     let frameTime = null;
+    const afterFrame = new MessageChannel();
+    afterFrame.port1.onmessage = () => { frameTime = null; };
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => request((time) => {
+        frameTime = time;
+        afterFrame.port2.postMessage(null);
+        callback(time);
+    });
+
     let wokeAt = null;
     const waitForFrame = craterPage.waitForFrame;
     craterPage.waitForFrame = (dueMs, wakeUp) => {
         if (wokeAt !== null && stats.record) stats.busyMs.push(performance.now() - wokeAt);
-        frameTime = null;
-        waitForFrame(dueMs, (time) => {
+        waitForFrame(dueMs, (...woken) => {
             wokeAt = performance.now();
-            frameTime = time;
-            setTimeout(() => { if (frameTime === time) frameTime = null; });
-            wakeUp(time);
+            wakeUp(...woken);
         });
     };
 
