@@ -92,7 +92,7 @@ fuzz: deps
 
 # Speed figures (Release): frame cost against a plain fill, pacing and whole-process figures in a
 # real window under a private Xvfb, then full screen against a window on Xorg's dummy driver (as
-# root). About four minutes.
+# root), then the page's key-to-screen figures in a headless chromium. About five minutes.
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCRATERDUEL_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build-bench
@@ -100,6 +100,9 @@ bench: deps
 	bench/pacing.sh build-bench
 	bench/process_figures.sh build-bench
 	bench/full_screen.sh build-bench
+	$(MAKE) --no-print-directory web-hooks
+	npm install --no-package-lock --no-audit --no-fund
+	node bench/web_latency.mjs
 
 # One code style for every C++ file, as .clang-format says.
 FORMAT_FILES = $$(find src tests bench fuzz -name '*.cpp' -o -name '*.h')

@@ -1,4 +1,4 @@
-// page_driver.mjs -- serves build-web/ on loopback and drives the page in Debian's chromium
+// page_driver.mjs -- serves a built page on loopback and drives it in Debian's chromium
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
