@@ -51,7 +51,9 @@
         }
         if (stats.firstPresentMs === null && stats.enterMs !== null) {
             stats.firstPresentMs = now;
-            requestAnimationFrame(() => { stats.firstPaintMs = performance.now(); });
+            // Presented inside an animation frame, it is painted as that one ends; otherwise by the next.
+            if (frameTime !== null) stats.firstPaintMs = now;
+            else requestAnimationFrame(() => { stats.firstPaintMs = performance.now(); });
         }
     };
 
