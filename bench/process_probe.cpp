@@ -1,7 +1,6 @@
 // process_probe.cpp -- the real game in a window on $DISPLAY: start-up time, CPU per second, peak memory
 //   process_probe GAME WIDTH HEIGHT [SECONDS [busy]]   (bench/process_figures.sh starts the X server)
 // With busy, both fighters walk to and fro and hold their fire for the whole measurement.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -21,8 +20,13 @@
 #include <string>
 #include <thread>
 
+#include "x_window.h"
+
 namespace {
 
+using bench::gameWindow;
+using bench::setKey;
+using bench::showsAFrame;
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) {
@@ -62,49 +66,6 @@ std::string statusLine(pid_t pid, const std::string& key) {
     for (std::string line; std::getline(in, line);)
         if (line.rfind(key + ":", 0) == 0) return line.substr(line.find_first_not_of(" \t", key.size() + 1));
     return "?";
-}
-
-// The top-level window whose _NET_WM_PID is the game's, or 0 while it has none.
-Window gameWindow(Display* x, pid_t pid) {
-    const Atom wmPid = XInternAtom(x, "_NET_WM_PID", True);
-    if (wmPid == None) return 0;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(x, children[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                               &after, &data) == Success &&
-            data && items == 1 && format == 32 && pid_t(*reinterpret_cast<unsigned long*>(data)) == pid)
-            found = children[i];
-        if (data) XFree(data);
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-// The window may be read before it is mapped, or after the game has gone: such requests fail,
-// and the poll simply tries again.
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
-
-// True once the window shows anything but black. The top-left cell is always wall, never black.
-bool showsAFrame(Display* x, Window w) {
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(x, w, &attributes) || attributes.map_state != IsViewable) return false;
-    XImage* image = XGetImage(x, w, 8, 8, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return false;
-    const bool lit = (XGetPixel(image, 0, 0) & 0xFFFFFFu) != 0;
-    XDestroyImage(image);
-    return lit;
-}
-
-// Keys held through XTest, as a player holding them would.
-void setKey(Display* x, const char* name, bool down) {
-    XTestFakeKeyEvent(x, XKeysymToKeycode(x, XStringToKeysym(name)), down ? True : False, 0);
 }
 
 // Both fighters fire without pause and walk one way, then the other, a fifth of a second each way:
@@ -148,7 +109,7 @@ int main(int argc, char** argv) {
     const bool busy = argc > 5 && std::string(argv[5]) == "busy";
     Display* x = XOpenDisplay(nullptr);
     if (!x) return std::fprintf(stderr, "process_probe: no X display\n"), 1;
-    XSetErrorHandler(ignoreXError);
+    XSetErrorHandler(bench::ignoreXError);
     // A desktop's screen memory has long been drawn on; a fresh Xvfb's has not, and the first
     // picture put on it would pay for touching every page. Paint the whole screen once first.
     XSetWindowBackground(x, DefaultRootWindow(x), BlackPixel(x, DefaultScreen(x)));

@@ -28,25 +28,33 @@ void runFullFrame(Game& game) {
     combat::bullet::update(game);
 }
 
-void presentFrame(Game& game) {
+void waitForFrame(Game& game) {
     // Without a retrace to wait for (a window, or a full screen lost to another program) the
     // schedule is kept in software, so the game neither races nor stalls unseen.
     const bool retrace = game.sys.presentWaitsForRetrace();
     game.pacer.followRetrace(retrace, game.sys.nowMs());
-    if (!retrace) {
-        const std::uint32_t wait = game.pacer.nextFrame(game.sys.nowMs());
-        if (wait > 0) game.sys.sleepMs(wait);
-    }
-    game.sys.present(game.canvas, arena::changedRects(game));
+    if (retrace) return;
+    const std::uint32_t wait = game.pacer.nextFrame(game.sys.nowMs());
+    if (wait > 0) game.sys.sleepMs(wait);
+}
+
+void showFrame(Game& game) { game.sys.present(game.canvas, arena::changedRects(game)); }
+
+void presentFrame(Game& game) {
+    waitForFrame(game);
+    showFrame(game);
 }
 
 int runLoop(Game& game) {
     for (;;) {
+        // The wait comes before the input is read, not between drawing and showing: a key
+        // pressed during it is in the frame shown right after, a whole frame sooner.
+        waitForFrame(game);
         const bool escape = game.input.keyHits(platform::vk::escape) > 0;
         if (const int signal = game.sys.stopSignal()) return 128 + signal;
         if (escape) return 0;
         runFrame(game);
-        presentFrame(game);
+        showFrame(game);
     }
 }
 

@@ -31,10 +31,10 @@ echo "# $deb (version $version)"
 
 # --- What a maintainer checks before uploading ---------------------------------------------
 # lintian refuses to judge as root only in name; its findings are the same.
-lintian --fail-on error --display-info --pedantic "$deb" >"$work/lintian" 2>&1
+lintian --fail-on error,warning,info,pedantic --display-info --pedantic "$deb" >"$work/lintian" 2>&1
 status=$?
 grep -v '^running with root privileges' "$work/lintian" | sed 's/^/#   lintian: /'
-check "lintian reports no error" test "$status" = 0
+check "lintian has nothing to say, down to its pedantic remarks" test "$status" = 0
 
 check "section games" test "$(dpkg-deb -f "$deb" Section)" = games
 check "Depends worked out from the binary (names the SDL library)" \
@@ -46,20 +46,41 @@ r=$work/root/usr
 check "the program in /usr/games" test -x "$r/games/craterduel"
 check "nothing in /usr/bin" test ! -e "$r/bin"
 check "the manual page in section 6" test -f "$r/share/man/man6/craterduel.6.gz"
+# The menu entry, the metainfo and the icons all go by the game's reverse-DNS id.
+id=io.github.craterduel.craterduel
 for size in 16x16 32x32 48x48 64x64 128x128 256x256; do
     check "a $size icon of that size" \
-        test "$(identify -format '%wx%h' "$r/share/icons/hicolor/$size/apps/craterduel.png" 2>&1)" = "$size"
+        test "$(identify -format '%wx%h' "$r/share/icons/hicolor/$size/apps/$id.png" 2>&1)" = "$size"
 done
-check "a scalable icon" test -s "$r/share/icons/hicolor/scalable/apps/craterduel.svg"
+check "a scalable icon" test -s "$r/share/icons/hicolor/scalable/apps/$id.svg"
 
-check "desktop-file-validate passes" desktop-file-validate "$r/share/applications/craterduel.desktop"
-check "the menu entry opens a terminal" grep -qx 'Terminal=true' "$r/share/applications/craterduel.desktop"
+entry=$r/share/applications/$id.desktop
+desktop-file-validate "$entry" >"$work/desktop" 2>&1
+status=$?
+sed 's/^/#   desktop-file-validate: /' "$work/desktop"
+check "desktop-file-validate passes with nothing to say" test "$status:$(cat "$work/desktop")" = 0:
+check "the menu entry opens a terminal" grep -qx 'Terminal=true' "$entry"
+check "the menu entry's icon is named by the id" grep -qx "Icon=$id" "$entry"
+launcher=$(sed -n 's/^Exec=//p' "$entry")
+check "the menu entry runs the launcher the package brings" test -x "$work/root$launcher"
+# The launcher as the menu runs it, calling the game from the unpacked package.
+sed "s|/usr/games/craterduel|$r/games/craterduel|" "$work/root$launcher" >"$work/launcher"
+chmod 755 "$work/launcher"
+python3 "$(dirname "$0")/menu_entry_test.py" "$work/launcher" >"$work/menu" 2>&1
+status=$?
+sed 's/^/#   /' "$work/menu"
+check "the menu entry holds an error until Enter and closes at once otherwise" test "$status" = 0
 
-# --no-net: no reachability checks (the build may be offline). Warnings are listed, errors fail.
-appstreamcli validate --no-net --no-color "$r/share/metainfo/craterduel.metainfo.xml" >"$work/appstream" 2>&1
+# --no-net: no reachability checks (the build may be offline). --pedantic: even the smallest
+# remark is listed, and any at all fails.
+metainfo=$r/share/metainfo/$id.metainfo.xml
+appstreamcli validate --no-net --pedantic --no-color "$metainfo" >"$work/appstream" 2>&1
+status=$?
 sed 's/^/#   appstreamcli: /' "$work/appstream"
-check "appstreamcli validate finds no error" bash -c "! grep -q '^E:' '$work/appstream'"
-check "the metainfo names this version" grep -q "<release version=\"$version\"" "$r/share/metainfo/craterduel.metainfo.xml"
+check "appstreamcli validate passes with no error, warning or remark" \
+    bash -c "[ $status = 0 ] && ! grep -q '^[EWIP]:' '$work/appstream'"
+check "the metainfo carries the id" grep -q "<id>$id</id>" "$metainfo"
+check "the metainfo names this version" grep -q "<release version=\"$version\"" "$metainfo"
 
 zcat "$r/share/man/man6/craterduel.6.gz" >"$work/craterduel.6"
 groff_warnings() { groff "$@" -man -ww -z "$work/craterduel.6" 2>&1; }
@@ -107,6 +128,8 @@ check "craterduel is on a player's PATH" test "$(as_player sh -c 'command -v cra
 check "man finds the page" test "$(man -w 6 craterduel 2>/dev/null)" = /usr/share/man/man6/craterduel.6.gz
 check "--version names the package's version" \
     test "$(as_player craterduel --version)" = "craterduel (Crater Duel) $version"
+check "the menu entry's launcher runs the installed game" \
+    test "$(as_player "$launcher" --version)" = "craterduel (Crater Duel) $version"
 check "--help prints the usage" bash -c "[[ \"\$(/usr/games/craterduel --help)\" == 'Usage: craterduel'* ]]"
 /usr/games/craterduel --no-such-option >/dev/null 2>"$work/bad-option" </dev/null
 check "an unknown option exits 2 naming it" \

@@ -1,9 +1,14 @@
 // frame_test.cpp -- the paced loop: schedule, Escape, signals, retrace
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/canvas/canvas.h"
 #include "platform/input.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
@@ -184,6 +189,83 @@ TEST(FrameLoop, SwitchingBetweenRetraceAndSoftwarePacingRestartsTheSchedule) {
         shell::presentFrame(t.game);
         EXPECT_EQ(t.sys.sleeps, (std::vector<std::uint32_t>{16, 17, 17, 16})) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::TestGame;
+
+bool samePixels(const platform::Canvas& a, const platform::Canvas& b) {
+    return a.width() == b.width() && a.height() == b.height() &&
+           std::equal(a.data(), a.data() + std::size_t(a.width()) * std::size_t(a.height()), b.data());
+}
+
+// The key goes down partway through the wait that follows the eighth frame. The loop must read
+// the input after that wait, so the ninth frame shown already holds the key's effect.
+TEST(FrameLoop, AKeyPressedDuringTheWaitActsInTheFrameShownRightAfterIt) {
+    const struct {
+        const char* name;
+        int key;
+        std::function<bool(const shell::Game&)> acted;
+    } cases[] = {
+        {"shot", 'J', [](const shell::Game& g) { return !g.bulletList.empty(); }},
+        {"step", platform::vk::left, [](const shell::Game& g) { return g.p1x != 720; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGame t;
+        t.game.pacer.start(t.sys.clock);
+        std::uint32_t pressAt = UINT32_MAX;
+        bool pressed = false, escape = false;
+        int firstActed = 0;
+        t.sys.events = [&](platform::Input& in) {
+            if (!pressed && t.sys.clock >= pressAt) {
+                in.keyEvent(c.key, true, false);
+                pressed = true;
+            }
+            if (escape) in.keyEvent(platform::vk::escape, true, false);
+        };
+        t.sys.afterPresent = [&](int shown) {
+            if (shown == 8) pressAt = t.sys.clock + 5;  // the next frame is 16 or 17 ms away
+            if (!firstActed && c.acted(t.game)) firstActed = shown;
+            if (shown == 12) escape = true;
+        };
+        EXPECT_EQ(shell::runLoop(t.game), 0);
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(firstActed, 9) << "frames shown before the key acted";
+    }
+}
+
+// The loop waits before it draws: the first frame shown must still be a whole frame of the
+// arena, drawn after the wait, and it comes 16 ms after the display opened.
+TEST(FrameLoop, TheFirstFrameShownIsTheWholeArenaSixteenMillisecondsIn) {
+    TestGame t;
+    t.sys.keepScreen = true;
+    t.game.pacer.start(t.sys.clock);
+    platform::Canvas first;
+    t.sys.afterPresent = [&](int shown) {
+        if (shown == 1) first = t.sys.screen;
+        t.sys.events = [](platform::Input& in) { in.keyEvent(platform::vk::escape, true, false); };
+    };
+    EXPECT_EQ(shell::runLoop(t.game), 0);
+    ASSERT_EQ(t.sys.presentTimes, (std::vector<std::uint32_t>{1016}));
+
+    TestGame whole;  // the same seed: the same arena, drawn in full at the same moment
+    whole.sys.clock = 1016;
+    shell::runFullFrame(whole.game);
+    EXPECT_TRUE(samePixels(first, whole.game.canvas));
+}
+
+TEST(FrameLoop, EscapeBeforeTheFirstFrameDrawsNothing) {
+    TestGame t;
+    t.game.pacer.start(t.sys.clock);
+    t.sys.events = [](platform::Input& in) { in.keyEvent(platform::vk::escape, true, false); };
+    const platform::Canvas before = t.game.canvas;
+    EXPECT_EQ(shell::runLoop(t.game), 0);
+    EXPECT_TRUE(t.sys.presentTimes.empty());
+    EXPECT_TRUE(samePixels(t.game.canvas, before)) << "the back buffer was drawn on";
 }
 
 }  // namespace
