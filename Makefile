@@ -11,7 +11,7 @@ XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils op
 PACKAGE_TOOLS := dpkg-dev lintian desktop-file-utils appstream groff-base man-db
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test build deps package-deps package format format-check tidy clean bench soak fuzz web web-deps web-test
+.PHONY: run test build deps package-deps package format format-check tidy clean bench soak fuzz web web-deps web-hooks web-test
 
 # The web page build, and the two browsers its tests drive.
 WEB_PACKAGES := emscripten cmake ninja-build
@@ -46,9 +46,16 @@ web: web-deps
 		-DBUILD_TESTING=OFF -DCRATERDUEL_WERROR=ON
 	NODE_PATH=/usr/share/nodejs cmake --build build-web --parallel $$(nproc)
 
+# The same page with the measuring hooks the browser tests and the bench read, and the tests' probe
+# page: build-web-test/, never shipped.
+web-hooks: web-deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web-test -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DBUILD_TESTING=ON -DCRATERDUEL_WERROR=ON
+	NODE_PATH=/usr/share/nodejs cmake --build build-web-test --parallel $$(nproc)
+
 # The page in headless chromium, then in Firefox ESR over WebDriver BiDi, driven by puppeteer-core
 # (pinned in package.json; no lockfile).
-web-test: web
+web-test: web web-hooks
 	$(call install_missing,$(BROWSERS))
 	npm install --no-package-lock --no-audit --no-fund
 	CRATERDUEL_BROWSER=chromium node --test tests/web/*.test.mjs
@@ -94,7 +101,7 @@ fuzz: deps
 
 # Speed figures (Release): frame cost against a plain fill, pacing and whole-process figures in a
 # real window under a private Xvfb, full screen against a window on Xorg's dummy driver (as
-# root), then how soon a key press shows in a window. About seven minutes.
+# root), then how soon a key press shows in a window and in the page. About eight minutes.
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCRATERDUEL_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build-bench
@@ -103,6 +110,9 @@ bench: deps
 	bench/process_figures.sh build-bench
 	bench/key_latency.sh build-bench
 	bench/full_screen.sh build-bench
+	$(MAKE) --no-print-directory web-hooks
+	npm install --no-package-lock --no-audit --no-fund
+	node bench/web_latency.mjs
 
 # One code style for every C++ file, as .clang-format says.
 FORMAT_FILES = $$(find src tests bench fuzz -name '*.cpp' -o -name '*.h')
@@ -131,4 +141,4 @@ package: package-deps
 	@ls build-package/*.deb
 
 clean:
-	rm -rf build build-test build-bench build-fuzz build-package build-web node_modules
+	rm -rf build build-test build-bench build-fuzz build-package build-web build-web-test node_modules

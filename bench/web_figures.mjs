@@ -1,10 +1,10 @@
 // web_figures.mjs -- the page's figures: download size, frame rate, main-thread time per frame, start
-//   node bench/web_figures.mjs        (after `make web` and `npm install --no-package-lock`)
+//   node bench/web_figures.mjs        (after `make web web-hooks` and `npm install --no-package-lock`)
 import { stat } from 'node:fs/promises';
 import { join } from 'node:path';
 
 import {
-    pageDir, launch, openGame, serve, sleep, startRun, waitForFirstFrame,
+    launch, openGame, serve, shippedDir, sleep, startRun, waitForFirstFrame,
 } from '../tests/web/page_driver.mjs';
 
 const seconds = Number(process.env.SECONDS_PER_SIZE ?? 10);
@@ -18,7 +18,7 @@ const ms = (v) => v.toFixed(2);
 
 let total = 0;
 for (const file of ['index.html', 'craterduel.js', 'craterduel.wasm']) {
-    const { size } = await stat(join(pageDir, file));
+    const { size } = await stat(join(shippedDir, file));
     total += size;
     console.log(`download ${file}: ${size} bytes`);
 }
@@ -47,7 +47,7 @@ try {
                     ` median ${ms(percentile(busyMs, 50))} ms,` +
                     ` p99 ${ms(percentile(busyMs, 99))} ms, max ${ms(Math.max(...busyMs))} ms` +
                     ` over ${busyMs.length} frames`);
-        console.log(`${size}: of which the present (conversion + putImageData) median` +
+        console.log(`${size}: of which the present's putImageData median` +
                     ` ${ms(percentile(showMs, 50))} ms, p99 ${ms(percentile(showMs, 99))} ms`);
 
         // Start: Enter on the last answer to the first present, and to the first paint after it.

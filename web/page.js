@@ -1,5 +1,6 @@
-// page.js -- the page's half of the browser backend: console, canvas, events and timing figures
-// Loaded ahead of the compiled game (--pre-js), so web_system.cpp's EM_JS calls find it.
+// page.js -- the page's half of the browser backend: console, canvas, events and animation frames
+// Loaded ahead of the compiled game (--pre-js), so web_system.cpp's EM_JS calls find it. The event
+// kinds come from craterEventKinds, written from src/platform/web/event_kinds.def.
 var craterPage = (function () {
     'use strict';
     const consoleBox = document.getElementById('console');
@@ -14,19 +15,7 @@ var craterPage = (function () {
     let lineDone = null;
     let newRunDone = null;
 
-    // Figures for the tests and the measuring scripts; `record` starts collecting.
-    const stats = {
-        record: false,
-        presentMs: [],     // performance.now() at every present
-        busyMs: [],        // main-thread time from waking up to the next sleep: frame + present
-        showMs: [],        // of that, the present's conversion and putImageData
-        enterMs: null,     // Enter on the last answer of a run
-        firstPresentMs: null,
-        firstPaintMs: null,
-        answers: 0,
-    };
-    let wokeAt = null;
-    let presentingSince = null;
+    const kinds = craterEventKinds;
 
     // The console's last unfinished line: the question the answer field is labelled with.
     let openLine = '';
@@ -62,11 +51,6 @@ var craterPage = (function () {
         craterPage.line = answer.value;
         answer.hidden = true;
         write(answer.value + '\n', false);
-        stats.answers += 1;
-        if (stats.answers % 3 === 0) {
-            stats.enterMs = performance.now();
-            stats.firstPresentMs = stats.firstPaintMs = null;
-        }
         const wakeUp = lineDone;
         lineDone = null;
         // Woken inside the key's own handler: a full screen asked for now counts as the player's.
@@ -108,7 +92,7 @@ var craterPage = (function () {
         ctx.fillStyle = '#000';
         ctx.fillRect(0, 0, width, height);
         made.addEventListener('contextmenu', (e) => e.preventDefault());
-        made.addEventListener('mousedown', (e) => pointerButton(e, 3));
+        made.addEventListener('mousedown', (e) => pointerButton(e, kinds.buttonDown));
         stage.appendChild(made);
         canvas = made;
         context = ctx;
@@ -181,34 +165,35 @@ var craterPage = (function () {
         events = [];
     }
 
-    function show(rgba, x, y, width, height) {
+    // The display's time between animation frames, learnt as they come (60, 120, 144 Hz...).
+    let frameGap = 0;
+    let lastFrameAt = null;
+
+    // Wakes the game inside the animation frame nearest dueMs: the first one whose time is less
+    // than half a display frame short of it. Comparing with dueMs alone would leave the game a
+    // whole display frame late whenever the display's frames fall just short of the schedule.
+    // Only animation frames wake the game, so a hidden page, which gets none, holds it still.
+    function waitForFrame(dueMs, wakeUp) {
+        requestAnimationFrame(function tick(time) {
+            const gap = lastFrameAt === null ? 0 : time - lastFrameAt;
+            lastFrameAt = time;
+            if (gap > 0 && gap < 50) frameGap = frameGap === 0 ? gap : frameGap + (gap - frameGap) / 8;
+            if (time >= dueMs - frameGap / 2) wakeUp(time);
+            else requestAnimationFrame(tick);
+        });
+    }
+
+    // Shows `count` rectangles (x, y, width, height at HEAP32[rectIndex...]) of the frame at rgba.
+    function show(rgba, rectIndex, count) {
         const bytes = canvas.width * canvas.height * 4;
         // A view on the game's memory, remade only when that memory moved (it grew) or changed.
         if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba) {
             const view = new Uint8ClampedArray(HEAPU8.buffer, rgba, bytes);
             image = new ImageData(view, canvas.width, canvas.height);
         }
-        context.putImageData(image, 0, 0, x, y, width, height);
-    }
-
-    function presented() {
-        const now = performance.now();
-        if (stats.record && presentingSince !== null) stats.showMs.push(now - presentingSince);
-        if (stats.firstPresentMs === null && stats.enterMs !== null) {
-            stats.firstPresentMs = now;
-            requestAnimationFrame(() => { stats.firstPaintMs = performance.now(); });
+        for (let n = rectIndex; n < rectIndex + 4 * count; n += 4) {
+            context.putImageData(image, 0, 0, HEAP32[n], HEAP32[n + 1], HEAP32[n + 2], HEAP32[n + 3]);
         }
-        if (stats.record) stats.presentMs.push(now);
-    }
-
-    function presenting() {
-        presentingSince = performance.now();
-    }
-
-    function sleeping(isSleeping) {
-        const now = performance.now();
-        if (!isSleeping) wokeAt = now;
-        else if (wokeAt !== null && stats.record) stats.busyMs.push(now - wokeAt);
     }
 
     // Pointer positions in game pixels, also when the canvas is scaled to fit the page or the
@@ -228,9 +213,9 @@ var craterPage = (function () {
         const [x, y] = gamePoint(e);
         events.push([kind, buttons[e.button], x, y]);
     }
-    window.addEventListener('mouseup', (e) => pointerButton(e, 4));
+    window.addEventListener('mouseup', (e) => pointerButton(e, kinds.buttonUp));
     window.addEventListener('mousemove', (e) => {
-        if (canvas) events.push([5, ...gamePoint(e)]);
+        if (canvas) events.push([kinds.pointer, ...gamePoint(e)]);
     });
 
     // Keys belong to the game while it runs, browser shortcuts and function keys excepted; that
@@ -241,16 +226,16 @@ var craterPage = (function () {
     document.addEventListener('keydown', (e) => {
         if (!forGame(e)) return;
         e.preventDefault();
-        events.push([1, e.keyCode, e.repeat ? 1 : 0]);
+        events.push([kinds.keyDown, e.keyCode, e.repeat ? 1 : 0]);
     });
     document.addEventListener('keyup', (e) => {
         if (!forGame(e)) return;
         e.preventDefault();
-        events.push([2, e.keyCode]);
+        events.push([kinds.keyUp, e.keyCode]);
     });
 
     // Leaving the tab or the window forgets every held key and uncounted press.
-    const focusChanged = () => { if (canvas) events.push([6]); };
+    const focusChanged = () => { if (canvas) events.push([kinds.focus]); };
     window.addEventListener('blur', focusChanged);
     window.addEventListener('focus', focusChanged);
     document.addEventListener('visibilitychange', focusChanged);
@@ -263,7 +248,7 @@ var craterPage = (function () {
     }
 
     return {
-        line: '', stats, write, askLine, askNewRun, openCanvas, enterFullScreen, closeCanvas, show,
-        presenting, presented, sleeping, nextEvent,
+        line: '', write, askLine, askNewRun, openCanvas, enterFullScreen, closeCanvas, waitForFrame, show,
+        nextEvent,
     };
 })();

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { readdir } from 'node:fs/promises';
 
 import {
-    answer, consoleText, inFirefox, launch, openGame, pageDir, pagePoint, prompts, serve, sleep,
+    answer, consoleText, inFirefox, launch, openGame, pagePoint, shippedDir, prompts, serve, sleep,
     waitForConsole,
 } from './page_driver.mjs';
 
@@ -236,7 +236,7 @@ describe('what is served', () => {
     });
 
     it('the page folder holds only the page, its program and its icon', async () => {
-        const files = (await readdir(pageDir)).sort();
+        const files = (await readdir(shippedDir)).sort();
         const served = /^(index\.html|craterduel\.(js|wasm|png))(\.gz|\.br)?$/;
         assert.deepEqual(files.filter((f) => !served.test(f)), []);
         for (const f of ['index.html', 'craterduel.js', 'craterduel.wasm', 'craterduel.png']) {

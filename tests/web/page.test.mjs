@@ -251,11 +251,14 @@ describe('fighters', () => {
                 assert.deepEqual(stopped, left, 'walked on after the focus left');
                 await page.bringToFront();
                 await focused(true);
-                // Still held: the browser's auto-repeat is not a fresh press.
+                // Still held: the browser's auto-repeat is not a fresh press. A hidden page runs no
+                // frames: the step taken before it left is drawn only once it is back.
                 await page.keyboard.down('ArrowLeft');
-                await sleep(200);
+                await sleep(100);
                 const back = (await readCanvas(page)).fighter(red);
-                assert.deepEqual(back, left, 'a key held through the focus change walked');
+                await sleep(200);
+                assert.deepEqual((await readCanvas(page)).fighter(red), back,
+                                 'a key held through the focus change walked');
                 await page.keyboard.up('ArrowLeft');
                 await holdKey(page, 'ArrowLeft', 100);
                 const walked = (await readCanvas(page)).fighter(red);

@@ -1,13 +1,15 @@
-// page_driver.mjs -- serves the built page on loopback and drives it in Debian's chromium or firefox-esr
+// page_driver.mjs -- serves a built page on loopback and drives it in Debian's chromium or firefox-esr
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-// What `make web` publishes, and the tests' probe page built beside it.
-export const pageDir = fileURLToPath(new URL('../../build-web/page/', import.meta.url));
-export const probeDir = fileURLToPath(new URL('../../build-web/probe/', import.meta.url));
+// The page with its measuring hooks and the tests' probe page (`make web-hooks`), and the page
+// `make web` publishes, which has neither.
+export const pageDir = fileURLToPath(new URL('../../build-web-test/page/', import.meta.url));
+export const probeDir = fileURLToPath(new URL('../../build-web-test/probe/', import.meta.url));
+export const shippedDir = fileURLToPath(new URL('../../build-web/page/', import.meta.url));
 
 const types = {
     '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
@@ -91,10 +93,12 @@ export async function startRun(page, answers) {
     for (const text of answers) await answer(page, text);
 }
 
+// `prepare(page)`, when given, runs before the page loads.
 export async function openGame(browser, url, answers = ['800', '600', '0'],
-                               viewport = { width: 1400, height: 900 }) {
+                               viewport = { width: 1400, height: 900 }, prepare = null) {
     const page = await browser.newPage();
     await page.setViewport(viewport);
+    if (prepare) await prepare(page);
     await page.goto(url);
     await startRun(page, answers);
     await waitForFirstFrame(page);
@@ -180,4 +184,46 @@ export async function pagePoint(page, x, y) {
 export async function click(page, x, y) {
     const p = await pagePoint(page, x, y);
     await page.mouse.click(p.x, p.y);
+}
+
+// Replaces the browser's animation frames with `hz` a second from a timer, before the page loads,
+// as a display of that rate would give them; `emulatedFrames.hide()` and `.show()` stop and
+// restart them as a hidden tab does, with the visibility change the page would see.
+export async function emulateAnimationFrames(page, hz) {
+    await page.evaluateOnNewDocument((rate) => {
+        const queue = [];
+        let shown = true;
+        window.requestAnimationFrame = (callback) => queue.push(callback);
+        const period = 1000 / rate;
+        let next = performance.now() + period;
+        (function beat() {
+            const now = performance.now();
+            if (shown) for (const callback of queue.splice(0)) callback(now);
+            // A late beat is not made up for, as a display's frames are not.
+            next = Math.max(next + period, now + 1);
+            setTimeout(beat, next - performance.now());
+        })();
+        const visibility = (hidden) => {
+            shown = !hidden;
+            Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
+            Object.defineProperty(document, 'visibilityState',
+                                  { value: hidden ? 'hidden' : 'visible', configurable: true });
+            document.dispatchEvent(new Event('visibilitychange'));
+        };
+        window.emulatedFrames = { hide: () => visibility(true), show: () => visibility(false) };
+    }, hz);
+}
+
+// Collects the hooks' figures for `ms`: every present with the animation frame it went to, and
+// every animation frame.
+export async function recordFrames(page, ms) {
+    await page.evaluate(() => {
+        Object.assign(craterPage.stats, { presentMs: [], presentFrames: [], animationFrames: [], busyMs: [],
+                                          showMs: [], record: true });
+    });
+    await sleep(ms);
+    return page.evaluate(() => {
+        craterPage.stats.record = false;
+        return craterPage.stats;
+    });
 }

@@ -10,32 +10,36 @@
 #include "platform/canvas/canvas.h"
 #include "platform/input.h"
 
-// Each of these reaches the page's half in web/page.js. The three that wait are unwound and
-// rewound by ASYNCIFY, so the C++ stack above them simply blocks while the page runs on.
+// Each of these reaches the page's half in web/page.js. Those that wait are EM_ASYNC_JS: ASYNCIFY
+// unwinds and rewinds the C++ stack through them, so the code above simply blocks while the page
+// runs on, and the linker lists them for ASYNCIFY by that kind alone.
 EM_JS(void, pageWrite, (const char* text, int length, int isError),
       { craterPage.write(UTF8ToString(text, length), isError != 0); });
-EM_JS(void, pageWaitForLine, (), { Asyncify.handleSleep(function(wakeUp) { craterPage.askLine(wakeUp); }); });
+EM_ASYNC_JS(void, pageWaitForLine, (), { await new Promise(craterPage.askLine); });
 EM_JS(int, pageLineBytes, (), { return lengthBytesUTF8(craterPage.line); });
 EM_JS(void, pageTakeLine, (char* into, int capacity), { stringToUTF8(craterPage.line, into, capacity); });
-EM_JS(void, pageWaitForNewRun, (),
-      { Asyncify.handleSleep(function(wakeUp) { craterPage.askNewRun(wakeUp); }); });
+EM_ASYNC_JS(void, pageWaitForNewRun, (), { await new Promise(craterPage.askNewRun); });
 EM_JS(int, pageOpenCanvas, (int width, int height), { return craterPage.openCanvas(width, height); });
-EM_JS(int, pageEnterFullScreen, (),
-      { return Asyncify.handleSleep(function(wakeUp) { craterPage.enterFullScreen(wakeUp); }); });
+EM_ASYNC_JS(int, pageEnterFullScreen, (), { return await new Promise(craterPage.enterFullScreen); });
 EM_JS(void, pageCloseCanvas, (), { craterPage.closeCanvas(); });
-EM_JS(void, pageShow, (const void* rgba, int x, int y, int width, int height),
-      { craterPage.show(rgba, x, y, width, height); });
-EM_JS(void, pagePresenting, (), { craterPage.presenting(); });
-EM_JS(void, pagePresented, (), { craterPage.presented(); });
+// Resumes inside the animation frame that reaches dueMs (performance.now()), as page.js chooses it.
+EM_ASYNC_JS(void, pageWaitForFrame, (double dueMs),
+            { await new Promise(function(wakeUp) { craterPage.waitForFrame(dueMs, wakeUp); }); });
+EM_JS(void, pageShow, (const void* rgba, const int* rects, int count),
+      { craterPage.show(rgba, rects >> 2, count); });
 EM_JS(int, pageNextEvent, (int* values), { return craterPage.nextEvent(values >> 2); });
-EM_JS(void, pageSleeping, (int isSleeping), { craterPage.sleeping(isSleeping != 0); });
 
 namespace platform {
 
 namespace {
 
 // Event kinds as page.js queues them, with up to three values each.
-enum EventKind { noEvent = 0, keyDown = 1, keyUp = 2, buttonDown = 3, buttonUp = 4, pointer = 5, focus = 6 };
+enum EventKind {
+    noEvent = 0,
+#define EVENT_KIND(name, number) name = (number),
+#include "platform/web/event_kinds.def"
+#undef EVENT_KIND
+};
 
 // Two buffers of this many pixels take 1 GB, half of what a page may have.
 constexpr std::size_t maxPixels = std::size_t(1) << 27;
@@ -70,11 +74,12 @@ void WebSystem::writeError(std::string_view text) { pageWrite(text.data(), int(t
 
 std::uint32_t WebSystem::nowMs() { return std::uint32_t(std::uint64_t(emscripten_get_now())); }
 
+// The page paints only between the game's turns, once per animation frame: the wait ends inside
+// the animation frame that reaches its time, so the frame that follows is shown in that same one.
+// A hidden page gets no animation frames, and the game waits with it.
 void WebSystem::sleepMs(std::uint32_t ms) {
-    pageSleeping(1);
-    emscripten_sleep(ms);
-    pageSleeping(0);
-    yieldedSincePresent_ = true;
+    pageWaitForFrame(emscripten_get_now() + double(ms));
+    framed_ = true;
 }
 
 std::string WebSystem::openDisplay(int width, int height, bool fullScreen) {
@@ -101,7 +106,7 @@ std::string WebSystem::openDisplay(int width, int height, bool fullScreen) {
     return {};
 }
 
-void WebSystem::show(const Canvas& canvas, const Rect& rect) {
+void WebSystem::convert(const Canvas& canvas, const Rect& rect) {
     const int left = std::max(rect.x, 0);
     const int top = std::max(rect.y, 0);
     const int right = std::min(rect.x + rect.width, width_);
@@ -112,23 +117,23 @@ void WebSystem::show(const Canvas& canvas, const Rect& rect) {
         std::uint32_t* to = rgba_.data() + std::size_t(y) * std::size_t(width_);
         for (int x = left; x < right; ++x) to[x] = toPageOrder(from[x]);
     }
-    pageShow(rgba_.data(), left, top, right - left, bottom - top);
+    shown_.insert(shown_.end(), {left, top, right - left, bottom - top});
 }
 
 void WebSystem::present(const Canvas& canvas, std::span<const Rect> changed) {
     if (!open_ || canvas.width() != width_ || canvas.height() != height_) return;
-    pagePresenting();
+    shown_.clear();
     if (!shownOnce_) {
-        show(canvas, {0, 0, width_, height_});
+        convert(canvas, {0, 0, width_, height_});
         shownOnce_ = true;
     } else {
-        for (const Rect& rect : changed) show(canvas, rect);
+        for (const Rect& rect : changed) convert(canvas, rect);
     }
-    pagePresented();
-    // The page only paints, and only hears the player, while the game is not running: a frame
-    // that was late and had no sleep before it still hands the page a turn.
-    if (!yieldedSincePresent_) emscripten_sleep(0);
-    yieldedSincePresent_ = false;
+    // A frame that had no wait before it (the one after a late frame is forgiven) still goes to
+    // an animation frame of its own: never two frames in one, the first of them never seen.
+    if (!framed_) pageWaitForFrame(0);
+    framed_ = false;
+    pageShow(rgba_.data(), shown_.data(), int(shown_.size() / 4));
 }
 
 void WebSystem::closeDisplay() {

@@ -41,14 +41,16 @@ public:
     void waitForNewRun();
 
 private:
-    void show(const Canvas& canvas, const Rect& rect);
+    // Copies one rectangle, clipped, into rgba_ and adds it to shown_.
+    void convert(const Canvas& canvas, const Rect& rect);
 
     int width_ = 0;
     int height_ = 0;
     bool open_ = false;
-    bool shownOnce_ = false;  // the first present shows the whole frame
-    bool yieldedSincePresent_ = false;
+    bool shownOnce_ = false;           // the first present shows the whole frame
+    bool framed_ = false;              // an animation frame began since the last present
     std::vector<std::uint32_t> rgba_;  // the back buffer in the page's byte order, reused
+    std::vector<int> shown_;           // x, y, width, height of each rectangle to show
 };
 
 }  // namespace platform

@@ -1,0 +1,144 @@
+// web_latency.mjs -- the page's key-to-screen figures beside the floor and the goals: a key event's
+// time stamp to the first animation frame whose canvas shows the change (shot: J, a yellow bar by
+// the red fighter; step: Left or Right), and over 10 s of walking the animation frames that repeat
+// a game frame or skip one.
+//   node bench/web_latency.mjs [DIR]   (DIR: a page built with the hooks, default build-web-test/)
+import { resolve } from 'node:path';
+
+import { pageDir, launch, openGame, serve, sleep } from '../tests/web/page_driver.mjs';
+
+const presses = Number(process.env.PRESSES ?? 40);
+const walkSeconds = Number(process.env.WALK_SECONDS ?? 10);
+const dir = process.argv[2] ? resolve(process.argv[2]) + '/' : pageDir;
+
+function percentile(values, p) {
+    const sorted = [...values].sort((a, b) => a - b);
+    return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
+}
+const ms = (v) => v.toFixed(1);
+
+// Watches the page's animation frames from a callback that runs after the game's in each (started
+// from a promise job after a present, so registered after the game's next wait): what the canvas
+// holds then is what that animation frame paints, whether the game presented from a timer before
+// it or inside it. Records each one's time, and the first whose box around the red fighter differs
+// from the box as it was when armed.
+function installProbe() {
+    const canvas = document.getElementById('screen');
+    const context = canvas.getContext('2d');
+    const probe = { keyAt: null, box: null, baseline: null, shownAt: null, frames: [], recording: false };
+    window.probe = probe;
+    window.addEventListener('keydown', (e) => { probe.keyAt = e.timeStamp; }, true);
+    const region = () => {
+        const [x, y, w, h] = probe.box;
+        return context.getImageData(x, y, w, h).data;
+    };
+    probe.arm = (box) => {
+        probe.box = box;
+        probe.baseline = region();
+        probe.keyAt = probe.shownAt = null;
+    };
+    function frame(time) {
+        if (probe.recording) probe.frames.push(performance.now());
+        if (probe.baseline !== null && probe.keyAt !== null && probe.shownAt === null) {
+            const now = region();
+            for (let n = 0; n < now.length; ++n) {
+                if (now[n] !== probe.baseline[n]) {
+                    probe.shownAt = time;
+                    break;
+                }
+            }
+        }
+        requestAnimationFrame(frame);
+    }
+    const show = craterPage.show;
+    let started = false;
+    craterPage.show = (...args) => {
+        show(...args);
+        if (!started) queueMicrotask(() => requestAnimationFrame(frame));
+        started = true;
+    };
+}
+
+// The red fighter's centre: the middle of its red pixels.
+function redFighter() {
+    const canvas = document.getElementById('screen');
+    const bytes = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let minX = Infinity, maxX = -Infinity, maxY = -Infinity;
+    for (let n = 0; n < bytes.length; n += 4) {
+        if (bytes[n] !== 255 || bytes[n + 1] !== 0 || bytes[n + 2] !== 0) continue;
+        const x = (n / 4) % canvas.width, y = Math.floor(n / 4 / canvas.width);
+        minX = Math.min(minX, x), maxX = Math.max(maxX, x), maxY = Math.max(maxY, y);
+    }
+    return { x: (minX + maxX) / 2, y: maxY - 16 };
+}
+
+// Key event to the first animation frame that shows a change around the red fighter, `presses` times.
+async function keyToScreen(page, keys) {
+    const delays = [];
+    for (let n = 0; n < presses; ++n) {
+        const key = keys[n % keys.length];
+        await sleep(300 + Math.random() * 100);  // bullets gone, and a random moment in the frame
+        const at = await page.evaluate(redFighter);
+        await page.evaluate((box) => probe.arm(box), [at.x - 40, at.y - 48, 80, 96]);
+        await page.keyboard.down(key);
+        try {
+            await page.waitForFunction(() => probe.shownAt !== null, { polling: 5, timeout: 2000 });
+        } finally {
+            await page.keyboard.up(key);
+        }
+        delays.push(await page.evaluate(() => probe.shownAt - probe.keyAt));
+    }
+    return delays;
+}
+
+// Over `walkSeconds` of walking left and right: every painted animation frame, and every present.
+async function walk(page) {
+    await page.evaluate(() => {
+        Object.assign(craterPage.stats, { presentMs: [], record: true });
+        Object.assign(probe, { frames: [], recording: true });
+    });
+    for (let s = 0; s < walkSeconds; ++s) {
+        const key = s % 2 === 0 ? 'ArrowLeft' : 'ArrowRight';
+        await page.keyboard.down(key);
+        await sleep(1000);
+        await page.keyboard.up(key);
+    }
+    const { frames, presents } = await page.evaluate(() => {
+        craterPage.stats.record = probe.recording = false;
+        return { frames: probe.frames, presents: craterPage.stats.presentMs };
+    });
+    // The game frames each animation frame painted: those presented since the one before.
+    let repeats = 0, skips = 0, p = 0;
+    while (p < presents.length && presents[p] <= frames[0]) ++p;
+    for (let f = 1; f < frames.length; ++f) {
+        let shown = 0;
+        while (p < presents.length && presents[p] <= frames[f]) ++p, ++shown;
+        if (shown === 0) ++repeats;
+        else skips += shown - 1;
+    }
+    return { animationFrames: frames.length - 1, span: frames.at(-1) - frames[0], repeats, skips };
+}
+
+const { server, url } = await serve(dir);
+const browser = await launch();
+try {
+    const page = await openGame(browser, url, ['800', '600', '0']);
+    await page.evaluate(installProbe);
+    await sleep(500);
+    const shot = await keyToScreen(page, ['KeyJ']);
+    const step = await keyToScreen(page, ['ArrowLeft', 'ArrowRight']);
+    const w = await walk(page);
+    const share = (100 * (w.repeats + w.skips)) / w.animationFrames;
+    console.log(`page ${dir}`);
+    console.log(`page shot (J) key to screen: median ${ms(percentile(shot, 50))} ms, p90 ${ms(percentile(shot, 90))} ms` +
+                ` over ${shot.length} presses; floor 8.3 ms, goal <= 20 ms`);
+    console.log(`page step (Left/Right) key to screen: median ${ms(percentile(step, 50))} ms,` +
+                ` p90 ${ms(percentile(step, 90))} ms over ${step.length} presses; floor 25 ms, goal <= 37 ms`);
+    console.log(`page walking ${walkSeconds} s: ${w.animationFrames} animation frames` +
+                ` (${ms((w.animationFrames * 1000) / w.span)} a second), ${w.repeats} repeat a game frame,` +
+                ` ${w.skips} skip one: ${share.toFixed(2)}%; floor 0%, goal <= 1% at 60 Hz`);
+    await page.close();
+} finally {
+    await browser.close();
+    server.close();
+}
