@@ -48,7 +48,7 @@ weston_on() {  # DISPLAY WxH SOCKET -> weston nested in it; prints XWayland's di
 rows=()
 for size in 800x600 1920x1080; do
     w=${size%x*} h=${size#*x}
-    answers=$(printf '%s\n%s\n0\n' "$w" "$h")
+    answers="$w"$'\n'"$h"$'\n0\n'
     d=$(xvfb "$size")
     x=$(cpu "$answers" DISPLAY="$d" WAYLAND_DISPLAY= )
     # The output leaves room for the window's frame.

@@ -57,6 +57,17 @@ std::string SdlSystem::showSurface() {
     return {};
 }
 
+std::string SdlSystem::showShared() {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_Surface* surface = shared_.next(width, height);
+    if (!surface) return sdlError("no shared-memory buffer");
+    SDL_FillRect(surface, nullptr, 0);
+    const SDL_Rect whole{0, 0, width, height};
+    shared_.show({&whole, 1});
+    return {};
+}
+
 std::string SdlSystem::openRenderer(int width, int height) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) return sdlError("no renderer");
@@ -140,6 +151,10 @@ void SdlSystem::presentRenderer(const Canvas& canvas, std::span<const Rect> chan
 }
 
 void SdlSystem::presentSurface(const Canvas& canvas, std::span<const Rect> changed) {
+    if (shared_.attached()) {
+        presentShared(canvas, changed);
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) {
         showWhole_ = true;
@@ -169,24 +184,56 @@ void SdlSystem::presentSurface(const Canvas& canvas, std::span<const Rect> chang
     showWhole_ = false;
 }
 
-void SdlSystem::presentScaled(const Canvas& canvas, SDL_Surface* surface) {
-    // Scaling maps each changed game pixel to a rounded run of window pixels; the whole picture
-    // at once keeps every pixel's run the same from frame to frame.
+SDL_Rect SdlSystem::blitScaled(const Canvas& canvas, SDL_Surface* surface) {
+    const Fit fit = fitInside(canvas.width(), canvas.height(), surface->w, surface->h);
+    SDL_Rect to{fit.x, fit.y, fit.width, fit.height};
     const Uint32 from = canvasFormatFor(surface);
     auto* pixels = const_cast<Pixel*>(canvas.data());  // SDL reads it only
     if (!canvasSurface_ || canvasSurface_->pixels != pixels || canvasSurface_->format->format != from) {
         if (canvasSurface_) SDL_FreeSurface(canvasSurface_);
         canvasSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels, canvas.width(), canvas.height(), 32,
                                                             canvas.width() * 4, from);
-        if (!canvasSurface_) return;
+        if (!canvasSurface_) return to;
         SDL_SetSurfaceBlendMode(canvasSurface_, SDL_BLENDMODE_NONE);
     }
-    const Fit fit = fitInside(canvas.width(), canvas.height(), surface->w, surface->h);
-    SDL_Rect to{fit.x, fit.y, fit.width, fit.height};
     if (showWhole_) SDL_FillRect(surface, nullptr, 0);
     SDL_BlitScaled(canvasSurface_, nullptr, surface, &to);
+    return to;
+}
+
+void SdlSystem::presentScaled(const Canvas& canvas, SDL_Surface* surface) {
+    // Scaling maps each changed game pixel to a rounded run of window pixels; the whole picture
+    // at once keeps every pixel's run the same from frame to frame.
+    SDL_Rect to = blitScaled(canvas, surface);
     if (showWhole_) SDL_UpdateWindowSurface(window_);
     else SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+    showWhole_ = false;
+}
+
+void SdlSystem::presentShared(const Canvas& canvas, std::span<const Rect> changed) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_Surface* surface = shared_.next(width, height);
+    // Both buffers still with the compositor: this frame is dropped, and the next shown whole.
+    if (!surface) {
+        showWhole_ = true;
+        return;
+    }
+    // A buffer may hold a frame from before the last, so the whole frame goes into it; only
+    // what changed since the last is damaged.
+    const bool whole = showWhole_;
+    showWhole_ = true;
+    if (fullScreen_ && (width != canvas.width() || height != canvas.height())) {
+        const SDL_Rect to = blitScaled(canvas, surface);
+        shared_.show({&to, 1});
+        showWhole_ = false;
+        return;
+    }
+    const SDL_Rect bounds{0, 0, std::min(canvas.width(), width), std::min(canvas.height(), height)};
+    SDL_ConvertPixels(bounds.w, bounds.h, canvasFormatFor(surface), canvas.data(), canvas.width() * 4,
+                      surface->format->format, surface->pixels, surface->pitch);
+    showWhole_ = whole;
+    shared_.show(toShow(changed, bounds));
     showWhole_ = false;
 }
 

@@ -71,9 +71,10 @@ std::string SdlSystem::openWindow(int width, int height) {
     if (!window_) return sdlError("no window");
     SDL_GetWindowSize(window_, &width_, &height_);
     focus_.attach(window_);
-    // SDL's Wayland driver has no window surface of its own without GL; a streaming texture
-    // updated where the frame changed is the cheapest way there.
-    return wayland ? openRenderer(width, height) : showSurface();
+    // SDL's Wayland driver has no window surface of its own without GL; shared memory handed to
+    // the compositor costs a copy of the frame, GL drawn in software many times that.
+    if (wayland) return shared_.attach(window_) ? showShared() : openRenderer(width, height);
+    return showSurface();
 }
 
 std::string SdlSystem::openFullScreen(int width, int height) {
@@ -85,7 +86,7 @@ std::string SdlSystem::openFullScreen(int width, int height) {
         if (!window_) return sdlError("no full-screen window");
         width_ = width;
         height_ = height;
-        return openRenderer(width, height);
+        return shared_.attach(window_) ? showShared() : openRenderer(width, height);
     }
     // Exactly the mode asked for, or nothing: SDL would quietly hand over the closest one.
     SDL_DisplayMode mode{};
@@ -149,6 +150,7 @@ void SdlSystem::closeDisplay() {
         window_ = nullptr;
         sdlStarted_ = false;
     }
+    shared_.detach();
     if (canvasSurface_) SDL_FreeSurface(canvasSurface_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);

@@ -5,6 +5,7 @@
 
 #include "platform/sdl/display_watch.h"
 #include "platform/sdl/fit.h"
+#include "platform/sdl/wayland_buffers.h"
 #include "platform/sdl/x11_focus.h"
 #include "platform/system.h"
 
@@ -57,8 +58,13 @@ private:
     std::string openFullScreen(int width, int height);
     std::string openRenderer(int width, int height);
     std::string showSurface();
+    // A Wayland window is mapped, and can take the focus, once it first shows a buffer.
+    std::string showShared();
     void presentRenderer(const Canvas& canvas, std::span<const Rect> changed);
     void presentSurface(const Canvas& canvas, std::span<const Rect> changed);
+    void presentShared(const Canvas& canvas, std::span<const Rect> changed);
+    // The picture scaled into `surface`, centred, black around it when the whole is shown; where it went.
+    SDL_Rect blitScaled(const Canvas& canvas, SDL_Surface* surface);
     // A full screen the window system made another size than the game: the picture scaled.
     void presentScaled(const Canvas& canvas, SDL_Surface* surface);
     std::span<const SDL_Rect> toShow(std::span<const Rect> changed, const SDL_Rect& bounds);
@@ -76,6 +82,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     X11FocusWatch focus_;  // attached when SDL runs on X11
     DisplayWatch watch_;
+    WaylandBuffers shared_;                 // attached where SDL runs on Wayland
     Fit fit_;                               // where the picture sits in the window
     bool showWhole_ = true;                 // the next present shows the whole frame, not what changed
     SDL_Surface* shownSurface_ = nullptr;   // the window surface the last frame went to

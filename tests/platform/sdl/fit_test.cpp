@@ -37,6 +37,7 @@ TEST(Fit, PointerLandsOnTheGamePixelShownThere) {
     EXPECT_EQ(toPicture(512, fit.y, fit.scale), 300);
     EXPECT_EQ(toPicture(1279, fit.x, fit.scale), 799);  // the last output pixel shows the last game pixel
     EXPECT_EQ(toPicture(991, fit.y, fit.scale), 599);
+    EXPECT_EQ(toPicture(1278, fit.x, fit.scale), 798);  // 798 covers 1276.8 to 1278.4: not rounded up
     EXPECT_EQ(toPicture(32, fit.y, fit.scale), 0);
     EXPECT_LT(toPicture(31, fit.y, fit.scale), 0);  // the black band above is no game pixel
     // And back: the pointer put on a game pixel is read as that pixel.
