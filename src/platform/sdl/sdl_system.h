@@ -20,7 +20,8 @@ namespace platform {
 // How a full screen reaches the display. The game always chooses for itself; the benchmarks
 // force each way to weigh them against each other.
 enum class FullScreenPath {
-    chosen,         // a GL renderer where the X server offers a GPU or on Wayland, else the window surface
+    chosen,         // a GL renderer where the X server offers a GPU, else the window surface (on
+                    // Wayland, shared memory handed to the compositor)
     renderer,       // a renderer that asks for the retrace, and a streaming texture
     windowSurface,  // the window's own pixels, as a window is shown: no GL at all
 };
