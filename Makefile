@@ -3,7 +3,9 @@
 
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libsdl2-dev libgtest-dev libgmock-dev \
             libbenchmark-dev xvfb xauth x11-utils xterm xdotool imagemagick libx11-dev libxtst-dev \
-            libxrandr-dev clang-format clang-tidy
+            libxrandr-dev libwayland-dev clang-format clang-tidy
+# A Wayland desktop for the real-window tests and figures: weston nested in an Xvfb, with XWayland.
+WAYLAND_PACKAGES := weston xwayland
 # A headless X server that really switches modes, for the full-screen tests and figures. Their
 # recommendations (input drivers, a display manager's pieces) are not needed.
 XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox
@@ -29,6 +31,7 @@ endef
 deps:
 	$(call install_missing,$(PACKAGES))
 	$(call install_missing,$(XORG_PACKAGES),--no-install-recommends)
+	$(call install_missing,$(WAYLAND_PACKAGES))
 
 package-deps: deps
 	$(call install_missing,$(PACKAGE_TOOLS))
@@ -110,6 +113,7 @@ bench: deps
 	bench/process_figures.sh build-bench
 	bench/key_latency.sh build-bench
 	bench/full_screen.sh build-bench
+	bench/wayland_cpu.sh build-bench
 	$(MAKE) --no-print-directory web-hooks
 	npm install --no-package-lock --no-audit --no-fund
 	node bench/web_latency.mjs

@@ -49,6 +49,12 @@ public:
     virtual void pumpEvents(Input& input) = 0;
     // Non-zero once SIGINT, SIGTERM, SIGHUP or SIGQUIT asked the run to end: the signal's number.
     virtual int stopSignal() { return 0; }
+    // Empty while the display lives; once it went away (its server or compositor gone, the window
+    // destroyed by another program), what happened, for the one line the run ends with.
+    virtual std::string displayLost() { return {}; }
 };
+
+// The status of a run whose display went away under it.
+inline constexpr int exitLostDisplay = 3;
 
 }  // namespace platform

@@ -57,6 +57,10 @@ int runLoop(Game& game) {
         waitForFrame(game);
         const bool escape = game.input.keyHits(platform::vk::escape) > 0;
         if (const int signal = game.sys.stopSignal()) return 128 + signal;
+        if (const std::string lost = game.sys.displayLost(); !lost.empty()) {
+            game.sys.writeError("craterduel: lost the display: " + lost + "\n");
+            return platform::exitLostDisplay;
+        }
         if (escape) return 0;
         runGameFrame(game);
         showFrame(game);

@@ -3,6 +3,9 @@
 
 #include <vector>
 
+#include "platform/sdl/display_watch.h"
+#include "platform/sdl/fit.h"
+#include "platform/sdl/wayland_buffers.h"
 #include "platform/sdl/x11_focus.h"
 #include "platform/system.h"
 
@@ -17,7 +20,8 @@ namespace platform {
 // How a full screen reaches the display. The game always chooses for itself; the benchmarks
 // force each way to weigh them against each other.
 enum class FullScreenPath {
-    chosen,         // a GL renderer where the X server offers a GPU, else the window surface
+    chosen,         // a GL renderer where the X server offers a GPU, else the window surface (on
+                    // Wayland, shared memory handed to the compositor)
     renderer,       // a renderer that asks for the retrace, and a streaming texture
     windowSurface,  // the window's own pixels, as a window is shown: no GL at all
 };
@@ -48,12 +52,23 @@ public:
 
     void pumpEvents(Input& input) override;
     int stopSignal() override;
+    std::string displayLost() override { return watch_.lost(); }
 
 private:
     std::string openWindow(int width, int height);
     std::string openFullScreen(int width, int height);
     std::string openRenderer(int width, int height);
     std::string showSurface();
+    // A Wayland window is mapped, and can take the focus, once it first shows a buffer.
+    std::string showShared();
+    void presentRenderer(const Canvas& canvas, std::span<const Rect> changed);
+    void presentSurface(const Canvas& canvas, std::span<const Rect> changed);
+    void presentShared(const Canvas& canvas, std::span<const Rect> changed);
+    // The picture scaled into `surface`, centred, black around it when the whole is shown; where it went.
+    SDL_Rect blitScaled(const Canvas& canvas, SDL_Surface* surface);
+    // A full screen the window system made another size than the game: the picture scaled.
+    void presentScaled(const Canvas& canvas, SDL_Surface* surface);
+    std::span<const SDL_Rect> toShow(std::span<const Rect> changed, const SDL_Rect& bounds);
     bool fullScreenLost() const;
     std::vector<int> keysDownNow() const;
 
@@ -66,10 +81,14 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    X11FocusWatch focus_;                  // attached when SDL runs on X11
-    bool showWhole_ = true;                // the next present shows the whole frame, not what changed
-    SDL_Surface* shownSurface_ = nullptr;  // the window surface the last frame went to
-    std::vector<SDL_Rect> shownRects_;     // kept between frames so presenting allocates nothing
+    X11FocusWatch focus_;  // attached when SDL runs on X11
+    DisplayWatch watch_;
+    WaylandBuffers shared_;                 // attached where SDL runs on Wayland
+    Fit fit_;                               // where the picture sits in the window
+    bool showWhole_ = true;                 // the next present shows the whole frame, not what changed
+    SDL_Surface* shownSurface_ = nullptr;   // the window surface the last frame went to
+    std::vector<SDL_Rect> shownRects_;      // kept between frames so presenting allocates nothing
+    SDL_Surface* canvasSurface_ = nullptr;  // the back buffer as SDL sees it, for scaling
 };
 
 }  // namespace platform
