@@ -102,6 +102,16 @@ else
 fi
 stop_game
 
+start_game 800 600 0
+if wait_lines 2; then
+    kill -INT "$game_pid"
+    wait_game 10
+    [ "$status" = 130 ] && pass "Ctrl+C ends the window run with 130" || fail "Ctrl+C gave $status"
+else
+    fail "the window run for Ctrl+C printed its grid size (stdout: $(cat -A "$work/out"))"
+fi
+stop_game
+
 # --- refusals: one line on standard error and the status ---
 while IFS='|' read -r answers want_status want_err; do
     start_game $answers
@@ -137,6 +147,19 @@ else
         mode=$(current_mode)
         [ "$status" = 0 ] && [ "$mode" = 1280x1024 ] && pass "Escape gives 0 and the desktop's 1280x1024 back" ||
             fail "after Escape: status $status, mode $mode"
+    fi
+    stop_game
+
+    # Wine turns SIGINT into the console's Ctrl+C event.
+    start_game 800 600 1
+    if wait_lines 2 && sleep 0.5 && [ "$(current_mode)" = 800x600 ]; then
+        kill -INT "$game_pid"
+        wait_game 10
+        mode=$(current_mode)
+        [ "$status" = 130 ] && [ "$mode" = 1280x1024 ] && pass "Ctrl+C gives 130 and the desktop's 1280x1024 back" ||
+            fail "after Ctrl+C: status $status, mode $mode"
+    else
+        fail "the second full-screen run did not switch modes (stdout: $(cat -A "$work/out"))"
     fi
     stop_game
 fi
