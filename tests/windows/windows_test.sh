@@ -20,6 +20,19 @@ fail() {
     failures=$((failures + 1))
 }
 
+# --- what a player downloads ---
+# Only Windows' own DLLs: the C++ runtime and the thread library are linked in.
+dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | sort -f | paste -sd' ')
+[ "$dlls" = "GDI32.dll KERNEL32.dll msvcrt.dll USER32.dll WINMM.dll" ] && pass "imports only $dlls" ||
+    fail "the .exe imports $dlls"
+version=$(sed -n 's/^project(craterduel VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+strings -el "$exe" | grep -qx "$version" && x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.rsrc' &&
+    pass "version $version in the file properties" || fail "no version $version in the .exe's resources"
+zip=$build/craterduel-$version-windows-x86_64.zip
+[ "$(unzip -Z1 "$zip" 2>/dev/null | sort | paste -sd' ')" = "craterduel.exe how-to-play.txt" ] &&
+    unzip -p "$zip" craterduel.exe | cmp -s - "$exe" && pass "$(basename "$zip") holds this .exe and how to play" ||
+    fail "$(basename "$zip") holds $(unzip -Z1 "$zip" 2>/dev/null | paste -sd' ')"
+
 # --- the unit tests, cross-built ---
 start_screen Xvfb -screen 0 1280x1024x24 || exit 1
 if wine "$build/tests/unit_tests.exe" --gtest_brief=1 >"$work/unit" 2>&1; then

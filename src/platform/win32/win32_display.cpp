@@ -84,8 +84,14 @@ std::string Win32System::openFullScreen(int width, int height) {
 std::string Win32System::makeWindow(unsigned long style, int left, int top, int width, int height) {
     const DWORD extra = style == WS_POPUP ? WS_EX_TOPMOST : 0;
     // No title: the window keeps the system's default one.
-    window_ = CreateWindowExA(extra, windowClass, "", style, left, top, width, height, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), this);
+    // Wine, started right after another run, has been seen to fail now and then with no error
+    // given: such a failure gets one more try.
+    for (int attempt = 0; attempt < 2 && !window_; ++attempt) {
+        SetLastError(0);
+        window_ = CreateWindowExA(extra, windowClass, "", style, left, top, width, height, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), this);
+        if (!window_ && GetLastError() != 0) break;
+    }
     if (!window_) return lastError("no window");
     RECT client{};
     GetClientRect(window_, &client);
