@@ -13,7 +13,8 @@ XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils op
 PACKAGE_TOOLS := dpkg-dev lintian desktop-file-utils appstream groff-base man-db
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test build deps package-deps package format format-check tidy clean bench soak fuzz web web-deps web-hooks web-test
+.PHONY: run test build deps package-deps package format format-check tidy clean bench soak fuzz web web-deps web-hooks \
+        web-test windows windows-deps windows-test
 
 # The web page build, and the two browsers its tests drive.
 WEB_PACKAGES := emscripten cmake ninja-build
@@ -88,6 +89,7 @@ test: package-deps format-check
 	$(MAKE) package
 	tests/package/package_test.sh build-package/*.deb
 	$(MAKE) web-test
+	$(MAKE) windows-test
 
 # A million checked frames of random duels in the sanitizer test build (about half an hour).
 soak: deps
@@ -144,5 +146,26 @@ package: package-deps
 	cd build-package && rm -f *.deb && cpack
 	@ls build-package/*.deb
 
+# The Windows program, cross-built with MinGW-w64 (the posix thread model, which googletest needs):
+# build-windows/craterduel.exe and craterduel-<version>-windows-x86_64.zip. ImageMagick makes the icon.
+WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix imagemagick zip
+# Wine runs it for the tests, on the same X servers and tools as the real-window tests.
+WINE_PACKAGES := wine wine64 unzip xvfb xauth x11-utils x11-xserver-utils xdotool xserver-xorg-core xserver-xorg-video-dummy
+
+windows-deps:
+	$(call install_missing,$(WINDOWS_PACKAGES),--no-install-recommends)
+
+windows: windows-deps
+	cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_BUILD_TYPE=Release -DCRATERDUEL_WERROR=ON
+	cmake --build build-windows --target windows_zip
+	@ls build-windows/craterduel.exe build-windows/craterduel-*-windows-x86_64.zip
+
+# The unit tests under Wine, then the .exe in a window on Xvfb and in a full screen on Xorg's dummy driver.
+windows-test: windows
+	$(call install_missing,$(WINE_PACKAGES),--no-install-recommends)
+	cmake --build build-windows
+	tests/windows/windows_test.sh build-windows
+
 clean:
-	rm -rf build build-test build-bench build-fuzz build-package build-web build-web-test node_modules
+	rm -rf build build-test build-bench build-fuzz build-package build-web build-web-test build-windows node_modules

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "platform/console.h"
+#include "support/memory_stream.h"
 
 namespace {
 
 std::string readAll(const std::string& input, std::vector<std::optional<std::string>>& lines) {
     std::string copy = input;
-    std::FILE* f = fmemopen(copy.data(), copy.size(), "r");
-    if (!f) return "fmemopen failed";
+    std::FILE* f = testing_support::openMemoryStream(copy);
+    if (!f) return "no memory stream";
     for (;;) {
         auto line = platform::readLine(f);
         lines.push_back(line);

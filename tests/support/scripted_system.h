@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/input.h"
 #include "platform/system.h"
+#include "support/memory_stream.h"
 
 namespace testing_support {
 
@@ -18,7 +19,7 @@ class ScriptedSystem : public platform::System {
 public:
     explicit ScriptedSystem(std::string stdinText = {}) : stdin_(std::move(stdinText)) {
         // The real line reader runs on a memory stream, so the dialogue tests exercise it too.
-        in_ = fmemopen(stdin_.data(), stdin_.size(), "r");
+        in_ = openMemoryStream(stdin_);
     }
     ~ScriptedSystem() override {
         if (in_) std::fclose(in_);

@@ -68,8 +68,9 @@ inline void paintRun(Pixel* from, Pixel* to, int r, int g, int b, float a, Blend
 
 // Blocks of one colour are the bulk of every frame: the clear and every terrain cell. The
 // baseline x86-64 build stores 16 bytes at a time; fillBlock and oneColour are also built for
-// AVX2, picked when the processor has it, which halves their time on a buffer in cache.
-#if defined(__x86_64__) && defined(__GNUC__)
+// AVX2, picked when the processor has it, which halves their time on a buffer in cache. The
+// pick is an ELF ifunc: a Windows executable has none, so it keeps the baseline.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
 #define CRATERDUEL_WIDE [[gnu::target_clones("avx2", "default")]]
 #else
 #define CRATERDUEL_WIDE

@@ -1,0 +1,145 @@
+// win32_display.cpp -- the Windows backend's display: a fixed centred window or an exact full-screen mode
+#include <windows.h>
+
+#include <string>
+
+#include "platform/win32/win32_system.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* windowClass = "CraterDuel";
+
+LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* system = reinterpret_cast<Win32System*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!system) return DefWindowProcA(window, message, wParam, lParam);
+    return system->handleMessage(window, message, wParam, lParam);
+}
+
+std::string lastError(const char* what) {
+    return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
+}
+
+std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+}  // namespace
+
+std::string Win32System::openDisplay(int width, int height, bool fullScreen) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = windowProcedure;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    // The game's icon, from the program's resources, for the title bar and the task bar.
+    wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
+    wc.lpszClassName = windowClass;
+    if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return lastError("no window class");
+    catchConsoleControl();
+    std::string problem = fullScreen ? openFullScreen(width, height) : openWindow(width, height);
+    if (!problem.empty()) closeDisplay();
+    return problem;
+}
+
+std::string Win32System::openWindow(int width, int height) {
+    // Close and minimise boxes; no maximise box and no sizing border, so the size stays.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    RECT frame{0, 0, width, height};
+    if (!AdjustWindowRect(&frame, style, FALSE)) return lastError("no window frame");
+    // The client area is centred, with each halving truncated; the frame goes around it.
+    const int left = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
+    const int top = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
+    return makeWindow(style, left + frame.left, top + frame.top, frame.right - frame.left,
+                      frame.bottom - frame.top);
+}
+
+std::string Win32System::openFullScreen(int width, int height) {
+    // Exactly the mode asked for, or nothing: no other size, depth or rate is tried.
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = DWORD(width);
+    mode.dmPelsHeight = DWORD(height);
+    mode.dmBitsPerPel = 32;
+    mode.dmDisplayFrequency = 60;
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL | DM_DISPLAYFREQUENCY;
+    if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) {
+        DEVMODEA desktop{};
+        desktop.dmSize = sizeof desktop;
+        std::string got = "none";
+        if (EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &desktop))
+            got = sizeText(int(desktop.dmPelsWidth), int(desktop.dmPelsHeight));
+        return "the screen has no " + sizeText(width, height) +
+               " mode at 32-bit colour and 60 Hz (its desktop mode is " + got + ")";
+    }
+    modeChanged_ = true;
+    if (GetSystemMetrics(SM_CXSCREEN) != width || GetSystemMetrics(SM_CYSCREEN) != height)
+        return "the screen did not switch to " + sizeText(width, height);
+    return makeWindow(WS_POPUP, 0, 0, width, height);
+}
+
+std::string Win32System::makeWindow(unsigned long style, int left, int top, int width, int height) {
+    const DWORD extra = style == WS_POPUP ? WS_EX_TOPMOST : 0;
+    // No title: the window keeps the system's default one.
+    // Wine, started right after another run, has been seen to fail now and then with no error
+    // given: such a failure gets one more try.
+    for (int attempt = 0; attempt < 2 && !window_; ++attempt) {
+        SetLastError(0);
+        window_ = CreateWindowExA(extra, windowClass, "", style, left, top, width, height, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), this);
+        if (!window_ && GetLastError() != 0) break;
+    }
+    if (!window_) return lastError("no window");
+    RECT client{};
+    GetClientRect(window_, &client);
+    width_ = client.right;
+    height_ = client.bottom;
+    if (std::string problem = makeShownFrame(width_, height_); !problem.empty()) return problem;
+    ShowWindow(window_, SW_SHOW);
+    SetForegroundWindow(window_);
+    SetFocus(window_);
+    UpdateWindow(window_);
+    return {};
+}
+
+std::string Win32System::makeShownFrame(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down: rows in the back buffer's order
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    shownBitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!shownBitmap_) return lastError("no frame buffer");
+    shownPixels_ = static_cast<std::uint32_t*>(bits);  // already black
+    shownDc_ = CreateCompatibleDC(nullptr);
+    if (!shownDc_) return lastError("no frame buffer");
+    oldBitmap_ = static_cast<HBITMAP>(SelectObject(shownDc_, shownBitmap_));
+    showWhole_ = true;
+    return {};
+}
+
+void Win32System::closeDisplay() {
+    if (window_) DestroyWindow(window_);
+    window_ = nullptr;
+    if (shownDc_) {
+        SelectObject(shownDc_, oldBitmap_);
+        DeleteDC(shownDc_);
+    }
+    if (shownBitmap_) DeleteObject(shownBitmap_);
+    shownDc_ = nullptr;
+    shownBitmap_ = nullptr;
+    oldBitmap_ = nullptr;
+    shownPixels_ = nullptr;
+    // The desktop's own mode back, however the run ends.
+    if (modeChanged_) ChangeDisplaySettingsA(nullptr, 0);
+    modeChanged_ = false;
+    showWhole_ = true;
+}
+
+}  // namespace platform

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# windows_test.sh -- the Windows build under Wine: the unit tests, then the real program in a
+# window on a private Xvfb and in a full screen on Xorg's dummy driver, driven with xdotool.
+#   tests/windows/windows_test.sh BUILD_DIR   (a build of cmake/mingw-w64-x86_64.cmake)
+# One Wine prefix, kept in BUILD_DIR, and one persistent wineserver a screen: a Wine start then
+# costs tens of milliseconds instead of a second.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+exe=$build/craterduel.exe
+work=$(mktemp -d)
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=d"
+source "$here/wine_session.sh"
+trap end_session EXIT
+
+failures=0
+pass() { echo "ok - $1"; }
+fail() {
+    echo "FAIL - $1"
+    failures=$((failures + 1))
+}
+
+# --- what a player downloads ---
+# Only Windows' own DLLs: the C++ runtime and the thread library are linked in.
+dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | sort -f | paste -sd' ')
+[ "$dlls" = "GDI32.dll KERNEL32.dll msvcrt.dll USER32.dll WINMM.dll" ] && pass "imports only $dlls" ||
+    fail "the .exe imports $dlls"
+version=$(sed -n 's/^project(craterduel VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+strings -el "$exe" | grep -qx "$version" && x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.rsrc' &&
+    pass "version $version in the file properties" || fail "no version $version in the .exe's resources"
+zip=$build/craterduel-$version-windows-x86_64.zip
+[ "$(unzip -Z1 "$zip" 2>/dev/null | sort | paste -sd' ')" = "craterduel.exe how-to-play.txt" ] &&
+    unzip -p "$zip" craterduel.exe | cmp -s - "$exe" && pass "$(basename "$zip") holds this .exe and how to play" ||
+    fail "$(basename "$zip") holds $(unzip -Z1 "$zip" 2>/dev/null | paste -sd' ')"
+
+# --- the unit tests, cross-built ---
+start_screen Xvfb -screen 0 1280x1024x24 || exit 1
+if wine "$build/tests/unit_tests.exe" --gtest_brief=1 >"$work/unit" 2>&1; then
+    pass "unit tests under Wine: $(grep -o '[0-9]* tests, listed below\|PASSED.*' "$work/unit" | tail -1)"
+else
+    cat "$work/unit"
+    fail "unit tests under Wine"
+fi
+
+# --- a window on a 1280x1024 screen: client area 800x600 at 240,212 ---
+start_game 800 600 0
+if ! wait_lines 2; then
+    fail "the window run printed its grid size (stdout: $(cat -A "$work/out"))"
+else
+    printf 'Graphics Width: Graphics Height: Graphics Mode (0 = windowed, 1 = full screen) : 50\r\n38\r\n' >"$work/want"
+    cmp -s "$work/out" "$work/want" && pass "prompts, then grid size 50 and 38 in CR LF lines" ||
+        fail "prompts and grid size: got $(cat -A "$work/out")"
+
+    # A click just outside each corner of the client area lands on the frame or the desktop and
+    # prints nothing; one just inside prints the corner's position.
+    lines=2
+    for spot in "239 212" "240 211" "1040 811" "1039 812" "240 212 0 0" "1039 811 799 599"; do
+        set -- $spot
+        xdotool mousemove "$1" "$2" click 1
+        if [ $# = 4 ]; then
+            lines=$((lines + 2))
+            wait_lines $lines && [ "$(tail -2 "$work/out" | tr -d '\r' | paste -sd' ')" = "$3 $4" ] &&
+                pass "a click at screen $1,$2 is client $3,$4" ||
+                fail "a click at screen $1,$2: wanted client $3,$4, output $(tail -4 "$work/out" | cat -A | paste -sd' ')"
+        fi
+    done
+    sleep 0.3
+    [ "$(lines_out)" = $lines ] || fail "clicks outside the client area were printed: $(cat -A "$work/out")"
+
+    # A click on terrain prints its position and blasts it away. A cell in the third row is
+    # terrain somewhere along it, and the blast reaches two cells around the click.
+    screenshot "$work/before.png"
+    spot=""
+    for x in $(seq 24 16 776); do
+        is_grey "$(pixel "$work/before.png" $((240 + x)) $((212 + 40)))" && spot=$x && break
+    done
+    if [ -z "$spot" ]; then
+        fail "no terrain in the third row of cells to blast"
+    else
+        xdotool mousemove $((240 + spot)) $((212 + 40)) click 1
+        lines=$((lines + 2))
+        wait_lines $lines && sleep 0.3
+        screenshot "$work/after.png"
+        [ "$(tail -2 "$work/out" | tr -d '\r' | paste -sd' ')" = "$spot 40" ] && ! is_grey "$(pixel "$work/after.png" $((240 + spot)) 252)" &&
+            pass "a click on terrain at $spot,40 is printed and blasts it" ||
+            fail "click on terrain at $spot,40: output $(tail -2 "$work/out" | cat -A | paste -sd' '), pixel now $(pixel "$work/after.png" $((240 + spot)) 252)"
+    fi
+
+    # Keys reach the window only with the pointer over it: there is no window manager.
+    xdotool mousemove 640 700
+    before=$(red_centre)
+    xdotool keydown Left && sleep 0.6 && xdotool keyup Left
+    sleep 0.2
+    after=$(red_centre)
+    [ -n "$before" ] && [ -n "$after" ] && [ "$after" -lt $((before - 10)) ] &&
+        pass "a held Left walks red left (x $before -> $after)" || fail "held Left: red's x $before -> $after"
+
+    shots_before=$(count_shots)
+    xdotool keydown j && sleep 0.3
+    shots=$(count_shots)
+    xdotool keyup j
+    [ "$shots_before" = 0 ] && [ "$shots" -gt 0 ] && pass "a held J shoots ($shots shot pixels)" ||
+        fail "held J: shot pixels $shots_before before, $shots while held"
+
+    # The close box sits at the right of the caption Wine draws; Alt+F4 asks the same.
+    frame=$(xdotool search --class craterduel.exe | while read -r id; do
+        xwininfo -id "$id" | grep -q 'Width: 806' && echo "$id"; done | head -1)
+    xdotool mousemove 1031 200 click 1 mousemove 640 700 key alt+F4
+    sleep 1
+    kill -0 "$game_pid" 2>/dev/null && [ -n "$frame" ] && xwininfo -id "$frame" | grep -q IsViewable &&
+        pass "the close box and Alt+F4 leave the game running" || fail "the close box or Alt+F4 ended the game"
+
+    end_game
+    [ "$status" = 0 ] && pass "Escape ends the window run with 0" || fail "Escape gave $status"
+fi
+stop_game
+
+start_game 800 600 0
+if wait_lines 2; then
+    kill -INT "$game_pid"
+    wait_game 10
+    [ "$status" = 130 ] && pass "Ctrl+C ends the window run with 130" || fail "Ctrl+C gave $status"
+else
+    fail "the window run for Ctrl+C printed its grid size (stdout: $(cat -A "$work/out"))"
+fi
+stop_game
+
+# --- refusals: one line on standard error and the status ---
+while IFS='|' read -r answers want_status want_err; do
+    start_game $answers
+    wait_game 20
+    err=$(tr -d '\r' <"$work/err")
+    [ "$status" = "$want_status" ] && [ "$err" = "$want_err" ] && pass "answers $answers give $want_status" ||
+        fail "answers $answers: status $status, stderr $(cat -A "$work/err")"
+done <<'EOF'
+0 600 0|1|craterduel: cannot open a 0x600 window: width and height must be at least 1 pixel
+800 600 1|1|craterduel: cannot open a 800x600 full screen: the screen has no 800x600 mode at 32-bit colour and 60 Hz (its desktop mode is 1280x1024)
+800|255|Error reading from stream
+EOF
+
+# --- the full screen on Xorg's dummy driver, which switches modes ---
+if [ "$(id -u)" != 0 ]; then
+    echo "skip - the full screen on Xorg needs root (Xorg opens the console's devices)"
+else
+    end_screen
+    start_screen /usr/lib/xorg/Xorg -config "$here/../e2e/xorg_dummy.conf" -noreset -logfile "$work/xorg.log" || exit 1
+    start_game 800 600 1
+    if ! wait_lines 2; then
+        fail "the full-screen run printed its grid size (stdout: $(cat -A "$work/out"))"
+    else
+        sleep 0.5
+        mode=$(current_mode)
+        pointer=$(xdotool getmouselocation | cut -d' ' -f1,2)
+        screenshot "$work/full.png"
+        size=$(identify -format '%wx%h' "$work/full.png")
+        [ "$mode" = 800x600 ] && [ "$size" = 800x600 ] && [ "$pointer" = "x:400 y:300" ] &&
+            pass "the full screen switches to 800x600 with the pointer centred" ||
+            fail "full screen: mode $mode, screenshot $size, pointer $pointer"
+        end_game
+        mode=$(current_mode)
+        [ "$status" = 0 ] && [ "$mode" = 1280x1024 ] && pass "Escape gives 0 and the desktop's 1280x1024 back" ||
+            fail "after Escape: status $status, mode $mode"
+    fi
+    stop_game
+
+    # Wine turns SIGINT into the console's Ctrl+C event.
+    start_game 800 600 1
+    if wait_lines 2 && sleep 0.5 && [ "$(current_mode)" = 800x600 ]; then
+        kill -INT "$game_pid"
+        wait_game 10
+        mode=$(current_mode)
+        [ "$status" = 130 ] && [ "$mode" = 1280x1024 ] && pass "Ctrl+C gives 130 and the desktop's 1280x1024 back" ||
+            fail "after Ctrl+C: status $status, mode $mode"
+    else
+        fail "the second full-screen run did not switch modes (stdout: $(cat -A "$work/out"))"
+    fi
+    stop_game
+fi
+
+[ "$failures" = 0 ] && echo "all Windows tests passed" || echo "$failures Windows test(s) failed"
+[ "$failures" = 0 ]
