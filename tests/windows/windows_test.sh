@@ -14,7 +14,11 @@ source "$here/wine_session.sh"
 trap end_session EXIT
 
 failures=0
-pass() { echo "ok - $1"; }
+passes=0
+pass() {
+    echo "ok - $1"
+    passes=$((passes + 1))
+}
 fail() {
     echo "FAIL - $1"
     failures=$((failures + 1))
@@ -177,5 +181,6 @@ else
     stop_game
 fi
 
-[ "$failures" = 0 ] && echo "all Windows tests passed" || echo "$failures Windows test(s) failed"
+# The closing line a CI reads: every check of this script, counted.
+echo "windows: $passes passed, $failures failed"
 [ "$failures" = 0 ]
