@@ -1,6 +1,6 @@
 // web_screenshot.mjs -- remakes docs/web_screenshot.png from the real page in headless chromium: the
 // console, a duel in progress and the controls beside it, as much as the window shows.
-//   node scripts/web_screenshot.mjs [out.png [WIDTHxHEIGHT]]    (after `make web` and
+//   node scripts/web_screenshot.mjs [out.png [WIDTHxHEIGHT]]    (after `make web-hooks` and
 //   `npm install --no-package-lock`; CRATERDUEL_BROWSER=firefox takes it in Firefox)
 import { click, launch, openGame, serve, sleep } from '../tests/web/page_driver.mjs';
 
