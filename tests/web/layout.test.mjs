@@ -1,25 +1,17 @@
 // layout.test.mjs -- the page on the screens players have: a laptop, a large arena, a phone, a zoom
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir } from 'node:fs/promises';
 
 import {
-    answer, consoleText, inFirefox, launch, openGame, pagePoint, shippedDir, prompts, serve, sleep,
+    answer, consoleText, inFirefox, openGame, pagePoint, pageSession, prompts, shippedDir, sleep,
     waitForConsole,
 } from './page_driver.mjs';
 
-let server, url, browser;
-before(async () => {
-    ({ server, url } = await serve());
-    browser = await launch();
-});
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const session = pageSession();
 
 async function withGame(answers, viewport, body) {
-    const page = await openGame(browser, url, answers, viewport);
+    const page = await openGame(session.browser, session.url, answers, viewport);
     try {
         await body(page);
     } finally {
@@ -28,7 +20,7 @@ async function withGame(answers, viewport, body) {
 }
 
 async function withPage(viewport, body) {
-    const page = await browser.newPage();
+    const page = await session.browser.newPage();
     try {
         await page.setViewport(viewport);
         await body(page);
@@ -124,7 +116,7 @@ describe('the arena in view', () => {
 describe('a phone', () => {
     it('360 px wide: no sideways scroll, and every prompt and its answer field in view', async () => {
         await withPage({ width: 360, height: 640 }, async (page) => {
-            await page.goto(url);
+            await page.goto(session.url);
             for (const [n, prompt] of prompts.entries()) {
                 await page.waitForSelector('#answer:not([hidden])');
                 const seen = await page.evaluate(() => {
@@ -164,7 +156,7 @@ describe('a phone', () => {
                 return;
             }
             await withPage(d.viewport, async (page) => {
-                await page.goto(url);
+                await page.goto(session.url);
                 const shown = await page.$eval('#keyboard-only', (e) => {
                     const r = e.getBoundingClientRect();
                     return r.height > 0 && r.bottom <= innerHeight && r.right <= innerWidth;
@@ -178,7 +170,7 @@ describe('a phone', () => {
 describe('accessibility', () => {
     it('the console is a live log, and the answer field is labelled with its question', async () => {
         await withPage({ width: 1366, height: 657 }, async (page) => {
-            await page.goto(url);
+            await page.goto(session.url);
             const log = await page.$eval('#console', (e) => [e.getAttribute('role'), e.getAttribute('aria-live')]);
             assert.deepEqual(log, ['log', 'polite']);
             const labels = ['Graphics Width', 'Graphics Height', 'Graphics Mode (0 = windowed, 1 = full screen)'];
@@ -195,7 +187,7 @@ describe('accessibility', () => {
 
     it('the focused answer field and New run button show their focus', async () => {
         await withPage({ width: 1366, height: 657 }, async (page) => {
-            await page.goto(url);
+            await page.goto(session.url);
             await page.waitForSelector('#answer:not([hidden])');
             const outline = (sel) => page.$eval(sel, (e) => {
                 const s = getComputedStyle(e);
@@ -215,7 +207,7 @@ describe('what is served', () => {
             const failed = [];
             page.on('requestfailed', (r) => failed.push(`${r.url()} failed`));
             page.on('response', (r) => { if (r.status() >= 400) failed.push(`${r.url()} ${r.status()}`); });
-            await page.goto(url);
+            await page.goto(session.url);
             for (const a of ['320', '240', '0']) await answer(page, a);
             await page.waitForSelector('#screen');
             await page.keyboard.press('Escape');

@@ -1,23 +1,15 @@
 // loop.test.mjs -- the page's game loop runs on animation frames: one game frame in each it wakes
 // in, 60 a second whatever the display's rate, none while the tab is hidden and no burst after
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { emulateAnimationFrames, launch, openGame, recordFrames, serve, sleep } from './page_driver.mjs';
+import { emulateAnimationFrames, openGame, pageSession, recordFrames, sleep } from './page_driver.mjs';
 
-let server, url, browser;
-before(async () => {
-    ({ server, url } = await serve());
-    browser = await launch();
-});
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const session = pageSession();
 
 async function withGame(hz, body) {
     const prepare = hz ? (page) => emulateAnimationFrames(page, hz) : null;
-    const page = await openGame(browser, url, ['320', '240', '0'], undefined, prepare);
+    const page = await openGame(session.browser, session.url, ['320', '240', '0'], undefined, prepare);
     try {
         await body(page);
     } finally {

@@ -1,25 +1,17 @@
 // page.test.mjs -- the web build as a player meets it, in a headless browser over loopback
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-    answer, click, consoleText, cyan, inFirefox, launch, openGame, prompts, readCanvas, red, serve, sleep, startRun,
-    waitForConsole, waitForFirstFrame, wholePoint,
+    answer, click, consoleText, cyan, inFirefox, openGame, pageSession, prompts, readCanvas, red, sleep,
+    startRun, waitForConsole, waitForFirstFrame, wholePoint,
 } from './page_driver.mjs';
 
-let server, url, browser;
-before(async () => {
-    ({ server, url } = await serve());
-    browser = await launch();
-});
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const session = pageSession();
 
 // Opens a game, runs `body` with its page and closes the page however the body ended.
 async function withGame(answers, body, viewport) {
-    const page = await openGame(browser, url, answers, viewport);
+    const page = await openGame(session.browser, session.url, answers, viewport);
     try {
         await body(page);
     } finally {
@@ -72,9 +64,9 @@ describe('console', () => {
     ];
     for (const c of badSizes) {
         it(`gives the one-line message and no canvas for ${c.answers.join(' / ')}`, async () => {
-            const page = await browser.newPage();
+            const page = await session.browser.newPage();
             try {
-                await page.goto(url);
+                await page.goto(session.url);
                 await startRun(page, c.answers);
                 const text = await waitForConsole(page, (t) => t.includes('The run has ended'));
                 assert.equal(text, transcript(c.answers) + 'craterduel: ' + c.message + '\n' + runEnded);
@@ -229,7 +221,7 @@ describe('fighters', () => {
     it('forget keys held when the page loses focus, until they are pressed again', async () => {
         await withGame(['800', '600', '0'], async (page) => {
             for (let x = 96; x <= 704; x += 32) await click(page, x, 300);
-            const elsewhere = await browser.newPage();
+            const elsewhere = await session.browser.newPage();
             const focused = (want) => page.waitForFunction((w) => document.hasFocus() === w,
                                                            { polling: 10, timeout: 5000 }, want);
             try {
@@ -275,9 +267,9 @@ describe('presenting', () => {
     it('shows the whole first frame, then only the changed rectangles, clipped to the canvas', async () => {
         // The probe page presents a red frame with no rectangle, then a green one with these two.
         const changed = [[2, 3, 10, 5], [60, 40, 10, 10]];
-        const page = await browser.newPage();
+        const page = await session.browser.newPage();
         try {
-            await page.goto(url + 'probe/');
+            await page.goto(session.url + 'probe/');
             await waitForConsole(page, (t) => t === 'presented\n');
             const pixels = await readCanvas(page);
             assert.deepEqual([pixels.width, pixels.height], [64, 48]);

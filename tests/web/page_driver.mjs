@@ -2,6 +2,7 @@
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
@@ -61,6 +62,21 @@ export function launch(extraArgs = []) {
         pipe: true,
         args: ['--no-sandbox', '--disable-gpu', ...extraArgs],
     });
+}
+
+// One server of `dir` and one browser for a test file: started before its first test and closed
+// after its last. Their `url` and `browser` are there once the tests run.
+export function pageSession(dir = pageDir) {
+    const session = { server: null, url: null, browser: null };
+    before(async () => {
+        ({ server: session.server, url: session.url } = await serve(dir));
+        session.browser = await launch();
+    });
+    after(async () => {
+        await session.browser?.close();
+        session.server?.close();
+    });
+    return session;
 }
 
 export const prompts = [

@@ -1,25 +1,17 @@
 // shipped.test.mjs -- the page `make web` ships plays without the tests' measuring hooks or probe page
-import { after, before, it } from 'node:test';
+import { it } from 'node:test';
 import assert from 'node:assert/strict';
 import { access } from 'node:fs/promises';
 import { join } from 'node:path';
 
-import { launch, serve, shippedDir, startRun } from './page_driver.mjs';
+import { pageSession, shippedDir, startRun } from './page_driver.mjs';
 
-let server, url, browser;
-before(async () => {
-    ({ server, url } = await serve(shippedDir));
-    browser = await launch();
-});
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const session = pageSession(shippedDir);
 
 it('shows the arena with no measuring hooks in the page and no probe page beside it', async () => {
-    const page = await browser.newPage();
+    const page = await session.browser.newPage();
     try {
-        await page.goto(url);
+        await page.goto(session.url);
         await startRun(page, ['320', '240', '0']);
         // The fighters are drawn: the first frame was shown.
         await page.waitForFunction(() => {
