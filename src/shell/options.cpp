@@ -17,7 +17,16 @@ Choice parseArguments(std::span<const std::string_view> args) {
     return choice;
 }
 
-std::string usageText() {
+const HelpNotes posixHelp{
+    "  3         the display went away while the game ran (its X server or Wayland\n"
+    "            compositor ended, or the window was destroyed)\n"
+    "  129       the terminal closed (SIGHUP)\n"
+    "  130       interrupted by Ctrl+C (SIGINT)\n"
+    "  131       quit by Ctrl+\\ (SIGQUIT)\n"
+    "  143       ended by kill (SIGTERM)\n",
+    "The full manual: man 6 craterduel"};
+
+std::string usageText(const HelpNotes& notes) {
     return "Usage: craterduel [--help | --version]\n"
            "\n"
            "A duel for two players on one keyboard. The game first asks on the console for\n"
@@ -35,20 +44,15 @@ std::string usageText() {
            "Exit status:\n"
            "  0         ended with Escape\n"
            "  1         the display could not be opened with those answers\n"
-           "  2         a command-line argument was not understood\n"
-           "  3         the display went away while the game ran (its X server or Wayland\n"
-           "            compositor ended, or the window was destroyed)\n"
-           "  129       the terminal closed (SIGHUP)\n"
-           "  130       interrupted by Ctrl+C (SIGINT)\n"
-           "  131       quit by Ctrl+\\ (SIGQUIT)\n"
-           "  143       ended by kill (SIGTERM)\n"
+           "  2         a command-line argument was not understood\n" +
+           std::string(notes.stops) +
            "  255       standard input ended before an answer was complete\n"
            "\n"
            "Options:\n"
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n"
-           "\n"
-           "The full manual: man 6 craterduel";
+           "\n" +
+           std::string(notes.manual);
 }
 
 std::string versionText(std::string_view version) {
@@ -59,11 +63,12 @@ std::string badArgumentText(std::string_view argument) {
     return "craterduel: unknown argument '" + std::string(argument) + "'; try 'craterduel --help'";
 }
 
-int runCommandLine(platform::System& sys, std::span<const std::string_view> args, std::string_view version) {
+int runCommandLine(platform::System& sys, std::span<const std::string_view> args, std::string_view version,
+                   const HelpNotes& notes) {
     const Choice choice = parseArguments(args);
     switch (choice.request) {
         case Request::play: return run(sys);
-        case Request::help: sys.writeLine(usageText()); return 0;
+        case Request::help: sys.writeLine(usageText(notes)); return 0;
         case Request::version: sys.writeLine(versionText(version)); return 0;
         case Request::badArgument:
             sys.writeError(badArgumentText(choice.badArgument) + "\n");

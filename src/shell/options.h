@@ -22,14 +22,24 @@ struct Choice {
 
 // Every argument must be --help or --version; the first of them decides.
 Choice parseArguments(std::span<const std::string_view> args);
+// What the help says that differs between the programs: the exit statuses of the ways a run can
+// end from outside the game (lines of the status table), and the last line, where to read more.
+struct HelpNotes {
+    std::string_view stops;
+    std::string_view manual;
+};
+// A POSIX desktop's: a display that goes away, the signals, and the manual page.
+extern const HelpNotes posixHelp;
+
 // The texts, without their last line feed.
-std::string usageText();
+std::string usageText(const HelpNotes& notes = posixHelp);
 std::string versionText(std::string_view version);
 // One line naming the argument and pointing to --help.
 std::string badArgumentText(std::string_view argument);
 
 // What the program does with its command line. The game runs only without arguments, so a
 // wrong argument is refused before any prompt. Returns the exit status.
-int runCommandLine(platform::System& sys, std::span<const std::string_view> args, std::string_view version);
+int runCommandLine(platform::System& sys, std::span<const std::string_view> args, std::string_view version,
+                   const HelpNotes& notes = posixHelp);
 
 }  // namespace shell

@@ -142,6 +142,12 @@ done <<'EOF'
 800|255|Error reading from stream
 EOF
 
+# --- the help names a console's own ways to stop a run, not the signals of a POSIX desktop ---
+help=$(wine "$exe" --help 2>&1 </dev/null | tr -d '\r')
+grep -q '^  149       interrupted by Ctrl+Break$' <<<"$help" && grep -q '^  129       the console window was closed$' <<<"$help" &&
+    ! grep -q 'SIG\|man 6' <<<"$help" && pass "--help gives the console's statuses" ||
+    fail "--help says: $help"
+
 # --- the full screen on Xorg's dummy driver, which switches modes ---
 if [ "$(id -u)" != 0 ]; then
     echo "skip - the full screen on Xorg needs root (Xorg opens the console's devices)"
