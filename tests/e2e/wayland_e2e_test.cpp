@@ -120,6 +120,14 @@ TEST_P(WaylandWindow, OpensAtItsSizeAndPlaysToEscape) {
         const auto now = boxOf(img, kRed);
         return now && now->x < red.x;
     })) << "the red fighter did not walk";
+    // Each of the compositor's buffers is drawn only where it is behind: one that missed a step
+    // would still show the fighter where it stood, beside where it is.
+    std::this_thread::sleep_for(milliseconds(100));
+    const auto walked = screen().grab(screen().root());
+    ASSERT_TRUE(walked);
+    const auto after = boxOf(*walked, kRed);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->width, red.width) << "the fighter left a trail";
     screen().keyDown("j");
     EXPECT_TRUE(waitForScreen([](const Image& img) { return countColour(img, kYellow) > 0; })) << "no shot";
     screen().keyUp("j");
