@@ -91,6 +91,16 @@ TEST_P(WaylandWindow, OpensAtItsSizeAndPlaysToEscape) {
     ASSERT_TRUE(shown) << "the red fighter never showed; stderr: " << game_->err();
     const Rect red = *boxOf(*shown, kRed);
 
+    // The pointer comes onto the window from the desktop, as a player's does: a window that
+    // appeared under a pointer at rest may not have it yet.
+    std::optional<Point> desktop;
+    for (int y = 0; y < shown->height && !desktop; y += 16)
+        for (int x = 0; x < shown->width && !desktop; x += 16)
+            if (shown->at(x, y) == kDesktopBlue) desktop = Point{x, y};
+    ASSERT_TRUE(desktop) << "the window covers the whole desktop";
+    screen().movePointer(desktop->x, desktop->y);
+    std::this_thread::sleep_for(milliseconds(150));
+
     // Where the compositor put the window, from a click on the red fighter; then its far corner
     // is exactly 799,599 away, as a window of 800x600 unscaled.
     const Point onRed{red.x + red.width / 2, red.y + red.height / 2};
