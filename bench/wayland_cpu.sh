@@ -45,6 +45,9 @@ weston_on() {  # DISPLAY WxH SOCKET -> weston nested in it; prints XWayland's di
     sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$run/$3.log" | head -1
 }
 
+# Native Wayland's share against X's, the goal being at most 2x.
+ratio() { awk -v n="${1%\%}" -v x="${2%\%}" 'BEGIN { if (x + 0 > 0 && n != "n/a") printf "%.1fx", n / x; else print "n/a" }'; }
+
 rows=()
 for size in 800x600 1920x1080; do
     w=${size%x*} h=${size#*x}
@@ -56,7 +59,7 @@ for size in 800x600 1920x1080; do
     xw=$(weston_on "$d2" "$((w + 128))x$((h + 128))" "w$w")
     native=$(cpu "$answers" DISPLAY= XDG_RUNTIME_DIR="$run" WAYLAND_DISPLAY="w$w")
     through=$(cpu "$answers" DISPLAY="$xw" XDG_RUNTIME_DIR="$run" WAYLAND_DISPLAY="w$w")
-    rows+=("$(printf '%-22s X %6s   Wayland native %6s   XWayland %6s' "window $size" "$x" "$native" "$through")")
+    rows+=("$(printf '%-22s X %6s   Wayland native %6s (%s)   XWayland %6s' "window $size" "$x" "$native" "$(ratio "$native" "$x")" "$through")")
 done
 d=$(xvfb 800x600)
 x=$(cpu $'800\n600\n1\n' DISPLAY="$d" WAYLAND_DISPLAY= )
@@ -64,7 +67,8 @@ d2=$(xvfb 1280x1024)
 xw=$(weston_on "$d2" 1280x1024 full)
 native=$(cpu $'800\n600\n1\n' DISPLAY= XDG_RUNTIME_DIR="$run" WAYLAND_DISPLAY=full)
 through=$(cpu $'800\n600\n1\n' DISPLAY="$xw" XDG_RUNTIME_DIR="$run" WAYLAND_DISPLAY=full)
-rows+=("$(printf '%-22s X %6s   Wayland native %6s   XWayland %6s' "full screen 800x600" "$x" "$native" "$through")")
+rows+=("$(printf '%-22s X %6s   Wayland native %6s (%s)   XWayland %6s' "full screen 800x600" "$x" "$native" "$(ratio "$native" "$x")" "$through")")
 echo "CPU of one core, idle game, ${seconds}s each (X full screen: an Xvfb of exactly 800x600; Wayland: a 1280x1024 output)"
+echo "goal: native Wayland within 2x of X at the same size (in brackets)"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%s\n' "${rows[@]}"

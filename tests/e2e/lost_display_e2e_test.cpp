@@ -12,6 +12,11 @@
 #include "game_fixture.h"
 #include "game_process.h"
 #include "weston_session.h"
+#include "xorg_server.h"
+
+// After gtest: Xlib's macros would break its names.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace e2e {
 
@@ -130,6 +135,32 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"SDL_VIDEODRIVER", "wayland"}, {"XDG_RUNTIME_DIR", "empty"}},
                    {"SDL_VIDEODRIVER is \"wayland\": WAYLAND_DISPLAY is unset, with no Wayland compositor"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An X server whose only output is switched off has no screen to show a window on; SDL's reason
+// is passed on, beside the display that was tried.
+TEST(NothingToOpen, AnXServerWithNoActiveOutputSaysSo) {
+    if (geteuid() != 0) GTEST_SKIP() << "Xorg with the dummy video driver needs root; run as root to test it";
+    const StartedServer server = startXorg();
+    Display* dpy = XOpenDisplay(server.name.c_str());
+    ASSERT_TRUE(dpy) << "no connection to " << server.name;
+    XRRScreenResources* res = XRRGetScreenResources(dpy, DefaultRootWindow(dpy));
+    ASSERT_TRUE(res);
+    for (int i = 0; i < res->ncrtc; ++i)
+        XRRSetCrtcConfig(dpy, res, res->crtcs[i], CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+    XRRFreeScreenResources(res);
+    XCloseDisplay(dpy);
+    ASSERT_EQ(screenMode(server.name), "none");
+
+    GameProcess game(server.name, "800\n600\n0\n", true,
+                     Launch{withoutLeakCheck({{"WAYLAND_DISPLAY", ""}}), {}});
+    EXPECT_TRUE(exitsWith(game, 1));
+    const std::string err = game.err();
+    EXPECT_EQ(err.rfind("craterduel: cannot open a 800x600 window: no display to open on (", 0), 0u) << err;
+    EXPECT_NE(err.find("DISPLAY is \"" + server.name + "\": No available displays"), std::string::npos)
+        << err;
+    stopProcess(server.pid, SIGTERM);
+    std::filesystem::remove_all(server.folder);
+}
 
 }  // namespace
 

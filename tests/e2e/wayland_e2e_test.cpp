@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "arena_view.h"
 #include "game_process.h"
@@ -83,23 +84,27 @@ protected:
 
 using WaylandWindow = WaylandDesktop;
 
-// Left out of the run: in weston nested in Xvfb, the game's pointer positions came out offset by
-// half the output in some runs and not in others (the click printed nothing, or 0,-20 for the
-// output's centre); the picture, keys and Escape were not the trouble. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_P(WaylandWindow, DISABLED_OpensAtItsSizeAndPlaysToEscape) {
+TEST_P(WaylandWindow, OpensAtItsSizeAndPlaysToEscape) {
     startGame("800\n600\n0\n");
     ASSERT_TRUE(game_->waitForOut(std::string(kPrompts) + "50\n38\n", milliseconds(5000))) << game_->err();
     auto shown = waitForScreen([](const Image& img) { return boxOf(img, kRed).has_value(); });
     ASSERT_TRUE(shown) << "the red fighter never showed; stderr: " << game_->err();
     const Rect red = *boxOf(*shown, kRed);
 
+    // The pointer comes onto the window from the desktop, as a player's does: a window that
+    // appeared under a pointer at rest may not have it yet.
+    std::optional<Point> desktop;
+    for (int y = 0; y < shown->height && !desktop; y += 16)
+        for (int x = 0; x < shown->width && !desktop; x += 16)
+            if (shown->at(x, y) == kDesktopBlue) desktop = Point{x, y};
+    ASSERT_TRUE(desktop) << "the window covers the whole desktop";
+    screen().movePointer(desktop->x, desktop->y);
+    std::this_thread::sleep_for(milliseconds(150));
+
     // Where the compositor put the window, from a click on the red fighter; then its far corner
     // is exactly 799,599 away, as a window of 800x600 unscaled.
     const Point onRed{red.x + red.width / 2, red.y + red.height / 2};
-    // Through XWayland the click that gives the window the focus may stay with the compositor.
-    auto printed = clickAt(onRed);
-    if (!printed) printed = clickAt(onRed);
+    const auto printed = clickAt(onRed);
     ASSERT_TRUE(printed) << "a click on the window printed nothing";
     const Point origin{onRed.x - printed->x, onRed.y - printed->y};
     EXPECT_EQ(clickAt({origin.x + 799, origin.y + 599}), (Point{799, 599}));
@@ -114,6 +119,8 @@ TEST_P(WaylandWindow, DISABLED_OpensAtItsSizeAndPlaysToEscape) {
             if (rock->at(origin.x + x, origin.y + y) == kGrey) grey = Point{origin.x + x, origin.y + y};
     ASSERT_TRUE(grey) << "no rock to blast";
     ASSERT_TRUE(clickAt(*grey));
+    // weston draws its pointer into the output, right over the pixel clicked.
+    screen().movePointer(grey->x < 640 ? 1279 : 0, 1023);
     EXPECT_TRUE(waitForScreen([&](const Image& img) { return img.at(grey->x, grey->y) == kBlack; }))
         << "the rock clicked at " << grey->x << "," << grey->y << " is still there";
 
@@ -123,6 +130,14 @@ TEST_P(WaylandWindow, DISABLED_OpensAtItsSizeAndPlaysToEscape) {
         const auto now = boxOf(img, kRed);
         return now && now->x < red.x;
     })) << "the red fighter did not walk";
+    // Each of the compositor's buffers is drawn only where it is behind: one that missed a step
+    // would still show the fighter where it stood, beside where it is.
+    std::this_thread::sleep_for(milliseconds(100));
+    const auto walked = screen().grab(screen().root());
+    ASSERT_TRUE(walked);
+    const auto after = boxOf(*walked, kRed);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->width, red.width) << "the fighter left a trail";
     screen().keyDown("j");
     EXPECT_TRUE(waitForScreen([](const Image& img) { return countColour(img, kYellow) > 0; })) << "no shot";
     screen().keyUp("j");
@@ -135,10 +150,15 @@ INSTANTIATE_TEST_SUITE_P(Paths, WaylandWindow, ::testing::Values(Path::native, P
 
 // A full screen on a 1280x1024 output that does not change its mode: the arena scaled to the
 // largest size that fits, centred, black above and below, clicks in game pixels.
+struct Click {
+    Point output, game;
+};
+
 struct FullScreenCase {
     int width, height;
     const char* grid;
-    int top;  // the first row of the picture on the output
+    int top;                    // the first row of the picture on the output
+    std::vector<Click> clicks;  // the picture's corners and centre, each to the game pixel it shows
 };
 
 class WaylandFullScreen : public WaylandDesktop {
@@ -154,13 +174,30 @@ protected:
         });
         EXPECT_TRUE(shown) << "the picture is not 1280 wide and centred between black bands; stderr: "
                            << game_->err();
+        // Where the game put the pointer at the start only weston knows; the clicks come from
+        // the Xvfb's.
+        desk_->alignPointers();
+        for (const Click& click : c.clicks)
+            EXPECT_EQ(clickAt(click.output), click.game)
+                << "clicked at " << click.output.x << "," << click.output.y;
         screen().holdKey("Escape", milliseconds(100));
         EXPECT_TRUE(exitsWith(*game_, 0));
     }
 };
 
-TEST_P(WaylandFullScreen, ScalesTheArenaToFit800x600) { check({800, 600, "50\n38\n", 32}); }
-TEST_P(WaylandFullScreen, ScalesTheArenaToFit1024x768) { check({1024, 768, "64\n48\n", 32}); }
+// Scaled by 1.6 and by 1.25 between bands of 32 rows: the output's last column and the picture's
+// last row show the game's last pixels, and the output's centre the game's.
+TEST_P(WaylandFullScreen, ScalesTheArenaToFit800x600) {
+    check(
+        {800, 600, "50\n38\n", 32, {{{0, 32}, {0, 0}}, {{1279, 991}, {799, 599}}, {{640, 512}, {400, 300}}}});
+}
+TEST_P(WaylandFullScreen, ScalesTheArenaToFit1024x768) {
+    check({1024,
+           768,
+           "64\n48\n",
+           32,
+           {{{0, 32}, {0, 0}}, {{1279, 991}, {1023, 767}}, {{640, 512}, {512, 384}}}});
+}
 
 INSTANTIATE_TEST_SUITE_P(Paths, WaylandFullScreen, ::testing::Values(Path::native, Path::xwayland), pathName);
 

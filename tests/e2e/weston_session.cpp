@@ -24,7 +24,8 @@ std::string readFile(const std::string& path) {
 
 }  // namespace
 
-WestonSession::WestonSession(int width, int height) : x_(std::make_unique<XServer>(width, height)) {
+WestonSession::WestonSession(int width, int height)
+    : x_(std::make_unique<XServer>(width, height)), width_(width), height_(height) {
     char folder[] = "/tmp/craterduel-weston-XXXXXX";  // mkdtemp makes it 0700, as Wayland wants
     if (mkdtemp(folder) == nullptr) throw std::runtime_error("no runtime folder for weston");
     runtimeDir_ = folder;
@@ -62,11 +63,19 @@ WestonSession::WestonSession(int width, int height) : x_(std::make_unique<XServe
         std::filesystem::remove_all(runtimeDir_);
         throw std::runtime_error("weston did not come up; its log: " + readFile(log));
     }
+    alignPointers();
 }
 
 WestonSession::~WestonSession() {
     killCompositor();
     std::filesystem::remove_all(runtimeDir_);
+}
+
+void WestonSession::alignPointers() {
+    x_->movePointer(0, 0);
+    x_->movePointer(width_ - 1, height_ - 1);
+    x_->movePointer(width_ / 2, height_ / 2);
+    std::this_thread::sleep_for(milliseconds(100));
 }
 
 void WestonSession::killCompositor() {

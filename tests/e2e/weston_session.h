@@ -30,9 +30,16 @@ public:
     // XWayland's display, as a game on it is started.
     const std::string& xwaylandDisplay() const { return xwayland_; }
     void killCompositor();
+    // weston's X11 backend moves its own pointer by the Xvfb pointer's steps, not to where it is,
+    // and a game's pointer warp moves only weston's: the two can be apart, and then every
+    // position a window receives is off by as much. Both are pressed into the far corner,
+    // through the near one, where weston's pointer stops at its output's edge as the Xvfb's does;
+    // then both rest at the centre.
+    void alignPointers();
 
 private:
     std::unique_ptr<XServer> x_;
+    int width_, height_;
     std::string runtimeDir_;
     std::string socket_;
     std::string xwayland_;

@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/rect.h"
 
 namespace platform {
 
@@ -32,6 +37,45 @@ inline int toPicture(int outputCoordinate, int origin, double scale) {
 // The output point that shows picture pixel `pictureCoordinate`, at its centre.
 inline int toOutput(int pictureCoordinate, int origin, double scale) {
     return origin + int(std::floor((pictureCoordinate + 0.5) * scale));
+}
+
+// The first output pixel, counted from the picture's origin, that shows picture pixel `p` or one
+// after it: exactly where toPicture's mapping back crosses `p`, so a part scaled alone shows
+// the same pixels as the whole picture scaled at once.
+inline int firstShowing(int p, double scale, int outputSize) {
+    int k = std::clamp(int(std::ceil(p * scale)), 0, outputSize);
+    while (k > 0 && toPicture(k - 1, 0, scale) >= p) --k;
+    while (k < outputSize && toPicture(k, 0, scale) < p) ++k;
+    return k;
+}
+
+// The output pixels that show the picture's rectangle `r`.
+inline Rect showing(const Rect& r, const Fit& fit) {
+    const int x0 = firstShowing(r.x, fit.scale, fit.width),
+              x1 = firstShowing(r.x + r.width, fit.scale, fit.width);
+    const int y0 = firstShowing(r.y, fit.scale, fit.height),
+              y1 = firstShowing(r.y + r.height, fit.scale, fit.height);
+    return {fit.x + x0, fit.y + y0, x1 - x0, y1 - y0};
+}
+
+// Fills `area` of the output (inside the picture) from the picture, each output pixel from the
+// picture pixel toPicture maps it back to. Pitches are in pixels.
+inline void scaleInto(const std::uint32_t* picture, int pictureWidth, int pictureHeight,
+                      std::uint32_t* output, std::size_t outputPitch, const Fit& fit, const Rect& area) {
+    int lastRow = -1;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        std::uint32_t* row = output + std::size_t(y) * outputPitch;
+        const int from = std::clamp(toPicture(y, fit.y, fit.scale), 0, pictureHeight - 1);
+        // Rows showing the same picture row are alike: copied, not worked out again.
+        if (from == lastRow) {
+            std::memcpy(row + area.x, row - outputPitch + area.x, std::size_t(area.width) * sizeof *row);
+            continue;
+        }
+        lastRow = from;
+        const std::uint32_t* source = picture + std::size_t(from) * std::size_t(pictureWidth);
+        for (int x = area.x; x < area.x + area.width; ++x)
+            row[x] = source[std::clamp(toPicture(x, fit.x, fit.scale), 0, pictureWidth - 1)];
+    }
 }
 
 }  // namespace platform

@@ -26,18 +26,21 @@ bool losesPicture(Uint8 windowEvent) {
 
 }  // namespace
 
+// Where the picture is scaled, the pointer is in game pixels all the same. Pointer positions
+// are in the window's own units, which need not be the pixels the renderer draws.
+void SdlSystem::updateFit() {
+    if (!fullScreen_ || !window_) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    fit_ = fitInside(width_, height_, width, height);
+}
+
 std::vector<int> SdlSystem::keysDownNow() const {
     return focus_.attached() ? focus_.keysDown() : keysSdlHolds();
 }
 
 void SdlSystem::pumpEvents(Input& input) {
-    // Where the picture is scaled, the pointer is in game pixels all the same. Pointer positions
-    // are in the window's own units, which need not be the pixels the renderer draws.
-    if (fullScreen_ && window_) {
-        int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
-        fit_ = fitInside(width_, height_, width, height);
-    }
+    updateFit();
     const auto pointer = [&](int x, int y) {
         input.pointerMoved(toPicture(x, fit_.x, fit_.scale), toPicture(y, fit_.y, fit_.scale));
     };
@@ -50,12 +53,15 @@ void SdlSystem::pumpEvents(Input& input) {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
+                placedPointer_.reset();
                 pointer(e.button.x, e.button.y);
                 input.buttonEvent(mouseButton(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             case SDL_MOUSEMOTION: pointer(e.motion.x, e.motion.y); break;
             case SDL_WINDOWEVENT:
                 if (losesPicture(e.window.event)) showWhole_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && placedPointer_)
+                    movePointer(placedPointer_->x, placedPointer_->y);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                     (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focus_.attached()))
                     input.focusChanged(keysDownNow());

@@ -219,21 +219,45 @@ void SdlSystem::presentShared(const Canvas& canvas, std::span<const Rect> change
         showWhole_ = true;
         return;
     }
-    // A buffer may hold a frame from before the last, so the whole frame goes into it; only
-    // what changed since the last is damaged.
-    const bool whole = showWhole_;
-    showWhole_ = true;
-    if (fullScreen_ && (width != canvas.width() || height != canvas.height())) {
-        const SDL_Rect to = blitScaled(canvas, surface);
-        shared_.show({&to, 1});
-        showWhole_ = false;
-        return;
+    const bool scaled = fullScreen_ && (width != canvas.width() || height != canvas.height());
+    const Fit fit = scaled
+                        ? fitInside(canvas.width(), canvas.height(), width, height)
+                        : Fit{0, 0, std::min(canvas.width(), width), std::min(canvas.height(), height), 1.0};
+    // What changed, in window pixels; shown whole, the black around a scaled picture too.
+    const SDL_Rect window{0, 0, width, height};
+    if (showWhole_) {
+        shownRects_.assign(1, window);
+    } else {
+        toShow(changed, {0, 0, canvas.width(), canvas.height()});
+        for (SDL_Rect& r : shownRects_) {
+            const Rect shown = showing({r.x, r.y, r.w, r.h}, fit);
+            r = {shown.x, shown.y, shown.width, shown.height};
+        }
     }
-    const SDL_Rect bounds{0, 0, std::min(canvas.width(), width), std::min(canvas.height(), height)};
-    SDL_ConvertPixels(bounds.w, bounds.h, canvasFormatFor(surface), canvas.data(), canvas.width() * 4,
-                      surface->format->format, surface->pixels, surface->pitch);
-    showWhole_ = whole;
-    shared_.show(toShow(changed, bounds));
+    shared_.changed(shownRects_);
+
+    // Only what this buffer lacks of the frame is drawn into it.
+    const SDL_Rect picture{fit.x, fit.y, fit.width, fit.height};
+    auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+    const std::size_t pitch = std::size_t(surface->pitch) / 4;
+    const auto draw = [&](SDL_Rect r) {
+        if (!SDL_IntersectRect(&r, &picture, &r)) return;
+        if (scaled) {
+            scaleInto(canvas.data(), canvas.width(), canvas.height(), pixels, pitch, fit,
+                      {r.x, r.y, r.w, r.h});
+            return;
+        }
+        const Pixel* source = canvas.data() + std::size_t(r.y) * std::size_t(canvas.width()) + r.x;
+        SDL_ConvertPixels(r.w, r.h, canvasFormatFor(surface), source, canvas.width() * 4,
+                          surface->format->format, pixels + std::size_t(r.y) * pitch + r.x, surface->pitch);
+    };
+    if (shared_.lacksWhole()) {
+        if (scaled) SDL_FillRect(surface, nullptr, 0);
+        draw(picture);
+    } else {
+        for (const SDL_Rect& r : shared_.lacking()) draw(r);
+    }
+    shared_.show(shownRects_);
     showWhole_ = false;
 }
 

@@ -79,9 +79,13 @@ std::string SdlSystem::openWindow(int width, int height) {
 
 std::string SdlSystem::openFullScreen(int width, int height) {
     // Wayland never changes the output's mode (SDL would stretch the picture over it to pretend
-    // it had): the window covers the output and the picture is scaled to fit in it.
+    // it had): the window covers the output and the picture is scaled to fit in it. Made at the
+    // output's own size, it has that size from the start, when the pointer is put on the
+    // picture's centre, and not only once the compositor has answered.
     if (onWayland()) {
-        window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+        SDL_DisplayMode output{};
+        if (SDL_GetDesktopDisplayMode(0, &output) != 0) return sdlError("no screen");
+        window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, output.w, output.h,
                                    SDL_WINDOW_FULLSCREEN_DESKTOP);
         if (!window_) return sdlError("no full-screen window");
         width_ = width;
@@ -136,6 +140,12 @@ std::string SdlSystem::openFullScreen(int width, int height) {
 }
 
 void SdlSystem::movePointer(int x, int y) {
+    // Asked for before any events were read, the picture's place must be known all the same: a
+    // pointer put by the unscaled mapping lands off the picture's centre. A compositor may size
+    // the window to its output only later (XWayland), so the pointer is put again when the
+    // window's size changes, until the player first clicks.
+    placedPointer_ = Point{x, y};
+    updateFit();
     if (window_)
         SDL_WarpMouseInWindow(window_, toOutput(x, fit_.x, fit_.scale), toOutput(y, fit_.y, fit_.scale));
 }
@@ -168,6 +178,7 @@ void SdlSystem::closeDisplay() {
     watch_.detach();
     shownSurface_ = nullptr;
     showWhole_ = true;
+    placedPointer_.reset();
 }
 
 int SdlSystem::stopSignal() { return caughtStopSignal(); }

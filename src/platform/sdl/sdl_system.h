@@ -1,6 +1,7 @@
 // sdl_system.h -- the real machine: stdin/stdout console, steady clock, SDL2 display and events
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/sdl/display_watch.h"
@@ -70,6 +71,8 @@ private:
     void presentScaled(const Canvas& canvas, SDL_Surface* surface);
     std::span<const SDL_Rect> toShow(std::span<const Rect> changed, const SDL_Rect& bounds);
     bool fullScreenLost() const;
+    // Where the picture sits in the window as it is now.
+    void updateFit();
     std::vector<int> keysDownNow() const;
 
     FullScreenPath path_;
@@ -83,8 +86,12 @@ private:
     SDL_Texture* texture_ = nullptr;
     X11FocusWatch focus_;  // attached when SDL runs on X11
     DisplayWatch watch_;
-    WaylandBuffers shared_;                 // attached where SDL runs on Wayland
-    Fit fit_;                               // where the picture sits in the window
+    WaylandBuffers shared_;  // attached where SDL runs on Wayland
+    Fit fit_;                // where the picture sits in the window
+    struct Point {
+        int x, y;
+    };
+    std::optional<Point> placedPointer_;    // where the game put the pointer, until the first click
     bool showWhole_ = true;                 // the next present shows the whole frame, not what changed
     SDL_Surface* shownSurface_ = nullptr;   // the window surface the last frame went to
     std::vector<SDL_Rect> shownRects_;      // kept between frames so presenting allocates nothing

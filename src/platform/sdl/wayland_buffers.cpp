@@ -86,6 +86,7 @@ bool WaylandBuffers::make(Buffer& b, int width, int height) {
     static const wl_buffer_listener listener{release};
     wl_buffer_add_listener(b.buffer, &listener, &b);
     // XRGB8888 as the compositor reads it is SDL's RGB888: the back buffer's rows copy as they are.
+    b.lacks.reserve(16);  // so that showing frames allocates nothing
     b.pixels = SDL_CreateRGBSurfaceWithFormatFrom(b.memory, width, height, 32, pitch, SDL_PIXELFORMAT_RGB888);
     return b.pixels != nullptr;
 }
@@ -104,8 +105,33 @@ SDL_Surface* WaylandBuffers::next(int width, int height) {
     return nullptr;
 }
 
+void WaylandBuffers::changed(std::span<const SDL_Rect> rects) {
+    // Beyond a few rectangles one box holding them all costs less to track and little more to draw.
+    constexpr std::size_t most = 16;
+    for (Buffer& b : buffers_) {
+        if (b.lacksWhole) continue;
+        for (const SDL_Rect& r : rects) {
+            if (b.lacks.size() < most) {
+                b.lacks.push_back(r);
+                continue;
+            }
+            SDL_Rect all = b.lacks.front();
+            for (const SDL_Rect& l : b.lacks) SDL_UnionRect(&all, &l, &all);
+            SDL_UnionRect(&all, &r, &all);
+            b.lacks.assign(1, all);
+        }
+    }
+}
+
+std::span<const SDL_Rect> WaylandBuffers::lacking() const {
+    if (!drawn_) return {};
+    return drawn_->lacks;
+}
+
 void WaylandBuffers::show(std::span<const SDL_Rect> changed) {
     if (!drawn_) return;
+    drawn_->lacks.clear();
+    drawn_->lacksWhole = false;
     wl_surface_attach(surface_, drawn_->buffer, 0, 0);
     for (const SDL_Rect& r : changed) wl_surface_damage_buffer(surface_, r.x, r.y, r.w, r.h);
     wl_surface_commit(surface_);

@@ -1,9 +1,11 @@
 // wayland_buffers.h -- a window's pixels handed straight to the Wayland compositor in shared memory
 #pragma once
 
-#include <span>
+#include <SDL_rect.h>
 
-struct SDL_Rect;
+#include <span>
+#include <vector>
+
 struct SDL_Surface;
 struct SDL_Window;
 struct wl_buffer;
@@ -29,10 +31,15 @@ public:
     void detach();
     bool attached() const { return shm_ != nullptr; }
 
-    // A surface of width x height to draw the next frame into (the whole frame: it may hold one
-    // from before the last), or nullptr while the compositor still reads both.
+    // A surface of width x height to draw the next frame into, or nullptr while the compositor
+    // still reads both.
     SDL_Surface* next(int width, int height);
-    // Shows what was drawn into next()'s surface; `changed` says where it differs from the last.
+    // The next frame differs from the last shown by `changed`: every buffer now lacks that.
+    void changed(std::span<const SDL_Rect> rects);
+    // What next()'s surface lacks of the next frame: the whole of it, or these rectangles.
+    bool lacksWhole() const { return drawn_ && drawn_->lacksWhole; }
+    std::span<const SDL_Rect> lacking() const;
+    // Shows what was drawn into next()'s surface, damaging only `changed`.
     void show(std::span<const SDL_Rect> changed);
 
 private:
@@ -42,6 +49,10 @@ private:
         void* memory = nullptr;
         int bytes = 0;
         bool busy = false;  // the compositor may still read it
+        // Where it differs from the frame last shown: each buffer is drawn only where it is
+        // behind, for a buffer may hold a frame from before the last.
+        std::vector<SDL_Rect> lacks;
+        bool lacksWhole = true;
     };
     static void release(void* data, wl_buffer* buffer);
     bool make(Buffer& b, int width, int height);

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -42,6 +47,66 @@ TEST(Fit, PointerLandsOnTheGamePixelShownThere) {
     EXPECT_LT(toPicture(31, fit.y, fit.scale), 0);  // the black band above is no game pixel
     // And back: the pointer put on a game pixel is read as that pixel.
     for (int y : {0, 1, 299, 599}) EXPECT_EQ(toPicture(toOutput(y, fit.y, fit.scale), fit.y, fit.scale), y);
+}
+
+// The picture as a player would see it scaled whole at once, the reference a part is held to.
+std::vector<std::uint32_t> scaledWhole(const std::vector<std::uint32_t>& picture, int width, int height,
+                                       int outputWidth, int outputHeight) {
+    const Fit fit = fitInside(width, height, outputWidth, outputHeight);
+    std::vector<std::uint32_t> out(std::size_t(outputWidth) * std::size_t(outputHeight), 0);
+    scaleInto(picture.data(), width, height, out.data(), std::size_t(outputWidth), fit,
+              {fit.x, fit.y, fit.width, fit.height});
+    return out;
+}
+
+struct PartCase {
+    int width, height, outputWidth, outputHeight;
+    Rect part;
+};
+
+// A changed part is scaled alone into an output that still shows the frame before: afterwards
+// the output must be exactly the new frame scaled whole, with nothing of the old frame left
+// inside the part's output pixels and nothing outside them touched.
+TEST(Fit, APartScaledAloneMatchesTheWholeScaledAtOnce) {
+    const PartCase cases[] = {
+        {800, 600, 1280, 1024, {397, 211, 5, 3}},    // 1.6: runs of one and two pixels
+        {1024, 768, 1280, 1024, {0, 0, 7, 9}},       // 1.25, at the picture's corner
+        {800, 600, 1920, 1080, {795, 590, 5, 10}},   // 1.8, not exact in binary, at the far corner
+        {1920, 1080, 1280, 1024, {31, 17, 13, 11}},  // shrunk by 2/3: some game pixels show nowhere
+        {90, 70, 1280, 1024, {44, 33, 1, 1}},        // one game pixel of a large run
+    };
+    for (const PartCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
+                     std::to_string(c.outputWidth) + "x" + std::to_string(c.outputHeight));
+        std::vector<std::uint32_t> before(std::size_t(c.width) * std::size_t(c.height));
+        for (std::size_t i = 0; i < before.size(); ++i) before[i] = std::uint32_t(i * 2654435761u) | 1u;
+        std::vector<std::uint32_t> after = before;
+        for (int y = c.part.y; y < c.part.y + c.part.height; ++y)
+            for (int x = c.part.x; x < c.part.x + c.part.width; ++x)
+                after[std::size_t(y) * c.width + x] = 0xFFu;
+
+        const Fit fit = fitInside(c.width, c.height, c.outputWidth, c.outputHeight);
+        std::vector<std::uint32_t> output =
+            scaledWhole(before, c.width, c.height, c.outputWidth, c.outputHeight);
+        const Rect shown = showing(c.part, fit);
+        scaleInto(after.data(), c.width, c.height, output.data(), std::size_t(c.outputWidth), fit, shown);
+        EXPECT_EQ(output, scaledWhole(after, c.width, c.height, c.outputWidth, c.outputHeight));
+    }
+}
+
+// Every output pixel of showing(r) maps back into r, and the pixels just outside it do not.
+TEST(Fit, ShowingIsExactlyWhatMapsBack) {
+    for (const auto& [width, outputWidth] :
+         {std::pair{800, 1280}, {1024, 1280}, {800, 1440}, {1920, 1280}, {800, 1080}}) {
+        const double scale = double(outputWidth) / width;
+        for (int p = 0; p <= width; ++p) {
+            const int k = firstShowing(p, scale, outputWidth);
+            SCOPED_TRACE(std::to_string(width) + " in " + std::to_string(outputWidth) + " at " +
+                         std::to_string(p));
+            if (k < outputWidth) { EXPECT_GE(toPicture(k, 0, scale), p); }
+            if (k > 0) { EXPECT_LT(toPicture(k - 1, 0, scale), p); }
+        }
+    }
 }
 
 }  // namespace
