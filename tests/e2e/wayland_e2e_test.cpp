@@ -180,6 +180,26 @@ protected:
         for (const Click& click : c.clicks)
             EXPECT_EQ(clickAt(click.output), click.game)
                 << "clicked at " << click.output.x << "," << click.output.y;
+
+        // From frame to frame only what changed is scaled onto the output again: a walking
+        // fighter leaves no copy of itself behind. Its box may gain a pixel, as its edges fall
+        // on the output's pixels differently.
+        const auto before = screen().grab(screen().root());
+        ASSERT_TRUE(before);
+        const auto red = boxOf(*before, kRed);
+        ASSERT_TRUE(red) << "no red fighter on the output";
+        screen().holdKey("Left", milliseconds(400));
+        EXPECT_TRUE(waitForScreen([&](const Image& img) {
+            const auto now = boxOf(img, kRed);
+            return now && now->x < red->x;
+        })) << "the red fighter did not walk";
+        std::this_thread::sleep_for(milliseconds(100));
+        const auto walked = screen().grab(screen().root());
+        ASSERT_TRUE(walked);
+        const auto after = boxOf(*walked, kRed);
+        ASSERT_TRUE(after);
+        EXPECT_LE(after->width, red->width + 1) << "the fighter left a trail";
+
         screen().holdKey("Escape", milliseconds(100));
         EXPECT_TRUE(exitsWith(*game_, 0));
     }

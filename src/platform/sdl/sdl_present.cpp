@@ -130,6 +130,20 @@ void SdlSystem::present(const Canvas& canvas, std::span<const Rect> changed) {
     else presentSurface(canvas, changed);
 }
 
+// The same in window pixels, for a picture placed at `fit`; `whole` when all of it is to be shown.
+void SdlSystem::toShowFitted(std::span<const Rect> changed, const Canvas& canvas, const Fit& fit,
+                             const SDL_Rect& whole) {
+    if (showWhole_) {
+        shownRects_.assign(1, whole);
+        return;
+    }
+    toShow(changed, {0, 0, canvas.width(), canvas.height()});
+    for (SDL_Rect& r : shownRects_) {
+        const Rect shown = showing({r.x, r.y, r.w, r.h}, fit);
+        r = {shown.x, shown.y, shown.width, shown.height};
+    }
+}
+
 void SdlSystem::presentRenderer(const Canvas& canvas, std::span<const Rect> changed) {
     const int pitch = canvas.width() * 4;
     for (const SDL_Rect& r : toShow(changed, {0, 0, canvas.width(), canvas.height()}))
@@ -164,7 +178,7 @@ void SdlSystem::presentSurface(const Canvas& canvas, std::span<const Rect> chang
     if (surface != shownSurface_) showWhole_ = true;
     shownSurface_ = surface;
     if (fullScreen_ && (surface->w != canvas.width() || surface->h != canvas.height())) {
-        presentScaled(canvas, surface);
+        presentScaled(canvas, surface, changed);
         return;
     }
     const int pitch = canvas.width() * 4;
@@ -201,12 +215,32 @@ SDL_Rect SdlSystem::blitScaled(const Canvas& canvas, SDL_Surface* surface) {
     return to;
 }
 
-void SdlSystem::presentScaled(const Canvas& canvas, SDL_Surface* surface) {
-    // Scaling maps each changed game pixel to a rounded run of window pixels; the whole picture
-    // at once keeps every pixel's run the same from frame to frame.
-    SDL_Rect to = blitScaled(canvas, surface);
+void SdlSystem::presentScaled(const Canvas& canvas, SDL_Surface* surface, std::span<const Rect> changed) {
+    // The surface keeps the last frame, so only what changed is scaled into it again, each part
+    // to exactly the pixels the whole picture scaled at once would show. The game's pixels can be
+    // written as they are only into the XRGB layout; any other goes through SDL, whole.
+    const Uint32 format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+        const SDL_Rect to = blitScaled(canvas, surface);
+        if (showWhole_) SDL_UpdateWindowSurface(window_);
+        else SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+        showWhole_ = false;
+        return;
+    }
+    const Fit fit = fitInside(canvas.width(), canvas.height(), surface->w, surface->h);
+    const Rect picture{fit.x, fit.y, fit.width, fit.height};
+    toShowFitted(changed, canvas, fit, {picture.x, picture.y, picture.width, picture.height});
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    // What lies around the picture is black.
+    if (showWhole_) SDL_FillRect(surface, nullptr, 0);
+    for (const SDL_Rect& r : shownRects_)
+        scaleInto(canvas.data(), canvas.width(), canvas.height(),
+                  static_cast<std::uint32_t*>(surface->pixels), std::size_t(surface->pitch) / 4, fit,
+                  {r.x, r.y, r.w, r.h});
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (showWhole_) SDL_UpdateWindowSurface(window_);
-    else SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+    else if (!shownRects_.empty())
+        SDL_UpdateWindowSurfaceRects(window_, shownRects_.data(), int(shownRects_.size()));
     showWhole_ = false;
 }
 
@@ -225,15 +259,7 @@ void SdlSystem::presentShared(const Canvas& canvas, std::span<const Rect> change
                         : Fit{0, 0, std::min(canvas.width(), width), std::min(canvas.height(), height), 1.0};
     // What changed, in window pixels; shown whole, the black around a scaled picture too.
     const SDL_Rect window{0, 0, width, height};
-    if (showWhole_) {
-        shownRects_.assign(1, window);
-    } else {
-        toShow(changed, {0, 0, canvas.width(), canvas.height()});
-        for (SDL_Rect& r : shownRects_) {
-            const Rect shown = showing({r.x, r.y, r.w, r.h}, fit);
-            r = {shown.x, shown.y, shown.width, shown.height};
-        }
-    }
+    toShowFitted(changed, canvas, fit, window);
     shared_.changed(shownRects_);
 
     // Only what this buffer lacks of the frame is drawn into it.

@@ -65,11 +65,15 @@ private:
     void presentRenderer(const Canvas& canvas, std::span<const Rect> changed);
     void presentSurface(const Canvas& canvas, std::span<const Rect> changed);
     void presentShared(const Canvas& canvas, std::span<const Rect> changed);
-    // The picture scaled into `surface`, centred, black around it when the whole is shown; where it went.
+    // The picture scaled into `surface` by SDL, centred, black around it when the whole is shown;
+    // where it went.
     SDL_Rect blitScaled(const Canvas& canvas, SDL_Surface* surface);
-    // A full screen the window system made another size than the game: the picture scaled.
-    void presentScaled(const Canvas& canvas, SDL_Surface* surface);
+    // A full screen the window system made another size than the game: the picture scaled, only
+    // what changed.
+    void presentScaled(const Canvas& canvas, SDL_Surface* surface, std::span<const Rect> changed);
     std::span<const SDL_Rect> toShow(std::span<const Rect> changed, const SDL_Rect& bounds);
+    void toShowFitted(std::span<const Rect> changed, const Canvas& canvas, const Fit& fit,
+                      const SDL_Rect& whole);
     bool fullScreenLost() const;
     // Where the picture sits in the window as it is now.
     void updateFit();
