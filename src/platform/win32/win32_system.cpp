@@ -157,10 +157,14 @@ std::intptr_t Win32System::handleMessage(HWND window, unsigned message, std::uin
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
         case WM_MBUTTONDOWN:
-        case WM_MBUTTONUP:
+        case WM_MBUTTONUP: {
+            const bool down =
+                message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+            // While a button is held the pointer's movements keep coming past the window's edge,
+            // as X gives them: a drag out reads where the pointer went.
+            if (down) SetCapture(window);
+            else if ((wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) ReleaseCapture();
             if (input) {
-                const bool down =
-                    message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
                 const int button = message <= WM_LBUTTONUP   ? mouseLeft
                                    : message <= WM_RBUTTONUP ? mouseRight
                                                              : mouseMiddle;
@@ -168,6 +172,7 @@ std::intptr_t Win32System::handleMessage(HWND window, unsigned message, std::uin
                 input->buttonEvent(button, down);
             }
             return 0;
+        }
         case WM_MOUSEMOVE:
             if (input) input->pointerMoved(x, y);
             return 0;
