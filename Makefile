@@ -45,17 +45,17 @@ web-deps:
 # build-web/page/ holds only what is served (index.html, craterduel.js, craterduel.wasm and the
 # icon); the build's own files stay in build-web/. No more jobs than cores: the link is heavy.
 # Debian's emscripten needs Debian's node modules for its JS optimizer.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+CONFIGURE_WEB := $(EMSCRIPTEN_ENV) emcmake cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release -DCRATERDUEL_WERROR=ON
 web: web-deps
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DBUILD_TESTING=OFF -DCRATERDUEL_WERROR=ON
-	NODE_PATH=/usr/share/nodejs cmake --build build-web --parallel $$(nproc)
+	$(CONFIGURE_WEB) -B build-web -DBUILD_TESTING=OFF
+	$(EMSCRIPTEN_ENV) cmake --build build-web --parallel $$(nproc)
 
 # The same page with the measuring hooks the browser tests and the bench read, and the tests' probe
 # page: build-web-test/, never shipped.
 web-hooks: web-deps
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web-test -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DBUILD_TESTING=ON -DCRATERDUEL_WERROR=ON
-	NODE_PATH=/usr/share/nodejs cmake --build build-web-test --parallel $$(nproc)
+	$(CONFIGURE_WEB) -B build-web-test -DBUILD_TESTING=ON
+	$(EMSCRIPTEN_ENV) cmake --build build-web-test --parallel $$(nproc)
 
 # The page in headless chromium, then in Firefox ESR over WebDriver BiDi, driven by puppeteer-core
 # (pinned in package.json; no lockfile).
