@@ -78,6 +78,21 @@ protected:
         return screen().waitForPixels(screen().root(), ready, milliseconds(5000));
     }
 
+    // Holds Left until the red fighter, whose box was `red`, shows further left; then its box
+    // as the output shows it a moment later. A frame shown only in part widens the box with what
+    // it left behind.
+    std::optional<Rect> walkRedLeft(const Rect& red) {
+        screen().holdKey("Left", milliseconds(400));
+        EXPECT_TRUE(waitForScreen([&](const Image& img) {
+            const auto now = boxOf(img, kRed);
+            return now && now->x < red.x;
+        })) << "the red fighter did not walk";
+        std::this_thread::sleep_for(milliseconds(100));
+        const auto walked = screen().grab(screen().root());
+        if (!walked) return std::nullopt;
+        return boxOf(*walked, kRed);
+    }
+
     std::unique_ptr<WestonSession> desk_;  // declared first so the game goes before its desktop
     std::unique_ptr<GameProcess> game_;
 };
@@ -124,18 +139,9 @@ TEST_P(WaylandWindow, OpensAtItsSizeAndPlaysToEscape) {
     EXPECT_TRUE(waitForScreen([&](const Image& img) { return img.at(grey->x, grey->y) == kBlack; }))
         << "the rock clicked at " << grey->x << "," << grey->y << " is still there";
 
-    // The red fighter walks left, then fires left.
-    screen().holdKey("Left", milliseconds(400));
-    EXPECT_TRUE(waitForScreen([&](const Image& img) {
-        const auto now = boxOf(img, kRed);
-        return now && now->x < red.x;
-    })) << "the red fighter did not walk";
-    // Each of the compositor's buffers is drawn only where it is behind: one that missed a step
-    // would still show the fighter where it stood, beside where it is.
-    std::this_thread::sleep_for(milliseconds(100));
-    const auto walked = screen().grab(screen().root());
-    ASSERT_TRUE(walked);
-    const auto after = boxOf(*walked, kRed);
+    // The red fighter walks left, then fires left. Each of the compositor's buffers is drawn
+    // only where it is behind: one that missed a step would still show the fighter where it stood.
+    const auto after = walkRedLeft(red);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->width, red.width) << "the fighter left a trail";
     screen().keyDown("j");
@@ -188,15 +194,7 @@ protected:
         ASSERT_TRUE(before);
         const auto red = boxOf(*before, kRed);
         ASSERT_TRUE(red) << "no red fighter on the output";
-        screen().holdKey("Left", milliseconds(400));
-        EXPECT_TRUE(waitForScreen([&](const Image& img) {
-            const auto now = boxOf(img, kRed);
-            return now && now->x < red->x;
-        })) << "the red fighter did not walk";
-        std::this_thread::sleep_for(milliseconds(100));
-        const auto walked = screen().grab(screen().root());
-        ASSERT_TRUE(walked);
-        const auto after = boxOf(*walked, kRed);
+        const auto after = walkRedLeft(*red);
         ASSERT_TRUE(after);
         EXPECT_LE(after->width, red->width + 1) << "the fighter left a trail";
 

@@ -153,26 +153,22 @@ void SdlSystem::movePointer(int x, int y) {
 void SdlSystem::closeDisplay() {
     // A display that went away has nothing left to take down: each request to it would only
     // raise one more error, and SDL's own shutdown gives Xlib back its handlers that print them.
-    if (!watch_.lost().empty()) {
-        canvasSurface_ = nullptr;
-        texture_ = nullptr;
-        renderer_ = nullptr;
-        window_ = nullptr;
-        sdlStarted_ = false;
-    }
+    const bool lost = !watch_.lost().empty();
     shared_.detach();
-    if (canvasSurface_) SDL_FreeSurface(canvasSurface_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    // Destroying a full-screen window puts the desktop mode back.
-    if (window_) SDL_DestroyWindow(window_);
+    if (!lost) {
+        if (canvasSurface_) SDL_FreeSurface(canvasSurface_);
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        // Destroying a full-screen window puts the desktop mode back.
+        if (window_) SDL_DestroyWindow(window_);
+    }
     canvasSurface_ = nullptr;
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     retraceTrusted_ = false;
     focus_.detach();
-    if (sdlStarted_) SDL_Quit();
+    if (sdlStarted_ && !lost) SDL_Quit();
     sdlStarted_ = false;
     // Only now: taking a lost window down raises X errors of its own.
     watch_.detach();
