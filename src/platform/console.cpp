@@ -18,4 +18,10 @@ void writeFlushed(std::FILE* out, std::string_view text) {
     std::fflush(out);
 }
 
+void writeLineFlushed(std::FILE* out, std::string_view text) {
+    std::string line(text);
+    line.push_back('\n');
+    writeFlushed(out, line);
+}
+
 }  // namespace platform

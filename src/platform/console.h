@@ -12,5 +12,7 @@ namespace platform {
 // returned when the stream ends or fails before the line feed, even if some text came first.
 std::optional<std::string> readLine(std::FILE* in);
 void writeFlushed(std::FILE* out, std::string_view text);
+// The text and a line feed, written at once, as one write: a console reader never sees half a line.
+void writeLineFlushed(std::FILE* out, std::string_view text);
 
 }  // namespace platform

@@ -22,11 +22,7 @@ SdlSystem::~SdlSystem() { closeDisplay(); }
 
 void SdlSystem::prompt(std::string_view text) { writeFlushed(stdout, text); }
 std::optional<std::string> SdlSystem::readLine() { return platform::readLine(stdin); }
-void SdlSystem::writeLine(std::string_view text) {
-    std::string line(text);
-    line.push_back('\n');
-    writeFlushed(stdout, line);
-}
+void SdlSystem::writeLine(std::string_view text) { writeLineFlushed(stdout, text); }
 void SdlSystem::writeError(std::string_view text) { writeFlushed(stderr, text); }
 
 std::uint32_t SdlSystem::nowMs() { return steadyNowMs(); }

@@ -67,11 +67,7 @@ Win32System::~Win32System() {
 
 void Win32System::prompt(std::string_view text) { writeFlushed(stdout, text); }
 std::optional<std::string> Win32System::readLine() { return platform::readLine(stdin); }
-void Win32System::writeLine(std::string_view text) {
-    std::string line(text);
-    line.push_back('\n');
-    writeFlushed(stdout, line);
-}
+void Win32System::writeLine(std::string_view text) { writeLineFlushed(stdout, text); }
 void Win32System::writeError(std::string_view text) { writeFlushed(stderr, text); }
 
 std::uint32_t Win32System::nowMs() {
