@@ -22,10 +22,19 @@ struct Fit {
 inline Fit fitInside(int pictureWidth, int pictureHeight, int outputWidth, int outputHeight) {
     if (pictureWidth <= 0 || pictureHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
         return {0, 0, pictureWidth, pictureHeight, 1.0};
-    const double scale = std::min(double(outputWidth) / pictureWidth, double(outputHeight) / pictureHeight);
-    // Rounded as the browser's page places its canvas, so both show the same picture.
-    const int width = std::min(outputWidth, int(std::lround(pictureWidth * scale)));
-    const int height = std::min(outputHeight, int(std::lround(pictureHeight * scale)));
+    // The side that fills the output is its whole length; the other is rounded, half up, as the
+    // browser's page places its canvas, so both show the same picture. It is worked out in whole
+    // numbers: in doubles an exact half (71 * 1366 / 284 = 341.5) can come out a hair under and
+    // round down, leaving black a row the pointer's mapping reads as the picture's last.
+    const auto rounded = [](int side, int to, int from) {
+        return int((2 * std::int64_t(side) * to + from) / (2 * std::int64_t(from)));
+    };
+    const bool widthFills =
+        std::int64_t(outputWidth) * pictureHeight <= std::int64_t(outputHeight) * pictureWidth;
+    const int width = widthFills ? outputWidth : rounded(pictureWidth, outputHeight, pictureHeight);
+    const int height = widthFills ? rounded(pictureHeight, outputWidth, pictureWidth) : outputHeight;
+    const double scale =
+        widthFills ? double(outputWidth) / pictureWidth : double(outputHeight) / pictureHeight;
     return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height, scale};
 }
 

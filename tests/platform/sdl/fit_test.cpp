@@ -36,6 +36,54 @@ TEST(Fit, LargestWholeOrFractionalSizeCentred) {
     }
 }
 
+// The side that does not fill the output is its exact scaled length rounded, a half or more up.
+TEST(Fit, TheScaledSideIsRoundedHalfUp) {
+    const FitCase cases[] = {
+        {3, 2, 100, 5, {46, 0, 8, 5, 2.5}},                           // 7.5 exactly
+        {3, 4, 100, 9, {46, 0, 7, 9, 2.25}},                          // 6.75
+        {3, 4, 100, 7, {47, 0, 5, 7, 1.75}},                          // 5.25 goes down
+        {1000, 700, 1920, 1080, {188, 0, 1543, 1080, 1080.0 / 700}},  // 1542.86
+        {284, 71, 1366, 768, {0, 213, 1366, 342, 1366.0 / 284}},      // 341.5, a hair under in doubles
+    };
+    for (const FitCase& c : cases) {
+        const Fit got = fitInside(c.width, c.height, c.outputWidth, c.outputHeight);
+        EXPECT_EQ(got, c.expected) << c.width << "x" << c.height << " in " << c.outputWidth << "x"
+                                   << c.outputHeight << ": got " << got.width << "x" << got.height << " at "
+                                   << got.x << "," << got.y;
+    }
+}
+
+// The same rule for every picture size up to 160x160 on outputs of many shapes, checked in whole
+// numbers: a side s rounded from the exact length e has 2s - 1 <= 2e < 2s + 1.
+TEST(Fit, EverySizeIsFilledOnOneSideAndRoundedOnTheOther) {
+    const std::pair<int, int> outputs[] = {{1280, 1024}, {1920, 1080}, {1366, 768}, {800, 600},
+                                           {1280, 800},  {333, 777},   {1600, 900}, {7, 5}};
+    std::vector<std::string> wrong;
+    for (const auto& [outputWidth, outputHeight] : outputs) {
+        for (int width = 1; width <= 160; ++width) {
+            for (int height = 1; height <= 160; ++height) {
+                const Fit got = fitInside(width, height, outputWidth, outputHeight);
+                // Twice the exact length of the side that does not fill, as a fraction over `over`.
+                const bool widthFills = got.width == outputWidth;
+                const std::int64_t twice = widthFills ? 2 * std::int64_t(height) * outputWidth
+                                                      : 2 * std::int64_t(width) * outputHeight;
+                const std::int64_t over = widthFills ? width : height;
+                const std::int64_t side = widthFills ? got.height : got.width;
+                const bool filled = widthFills ? got.height <= outputHeight
+                                               : got.height == outputHeight && got.width <= outputWidth;
+                const bool rounded = (2 * side - 1) * over <= twice && twice < (2 * side + 1) * over;
+                const bool centred =
+                    got.x == (outputWidth - got.width) / 2 && got.y == (outputHeight - got.height) / 2;
+                if (!(filled && rounded && centred) && wrong.size() < 10)
+                    wrong.push_back(std::to_string(width) + "x" + std::to_string(height) + " in " +
+                                    std::to_string(outputWidth) + "x" + std::to_string(outputHeight) +
+                                    " gave " + std::to_string(got.width) + "x" + std::to_string(got.height));
+            }
+        }
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
 TEST(Fit, PointerLandsOnTheGamePixelShownThere) {
     const Fit fit = fitInside(800, 600, 1280, 1024);
     EXPECT_EQ(toPicture(640, fit.x, fit.scale), 400);
