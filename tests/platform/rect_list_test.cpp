@@ -33,6 +33,12 @@ TEST(RectList, KeepsMergesAndDropsAsTheCostSays) {
         {"neighbours merge into their box", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 20, 10}}},
         // Box 10x25 = 250 against 2 x (100 + 100) = 400: cheap enough to merge.
         {"a box under twice the two areas merges", {{0, 0, 10, 10}, {0, 15, 10, 10}}, {{0, 0, 10, 25}}},
+        // Box 10x40 = 400, exactly 2 x (100 + 100): the boundary merges.
+        {"a box of exactly twice the two areas merges", {{0, 0, 10, 10}, {0, 30, 10, 10}}, {{0, 0, 10, 40}}},
+        // Box 10x41 = 410 against 2 x (100 + 100) = 400: one row over the boundary.
+        {"a box a row over twice the two areas stays two",
+         {{0, 0, 10, 10}, {0, 31, 10, 10}},
+         {{0, 0, 10, 10}, {0, 31, 10, 10}}},
         // Box 10x50 = 500: more than twice the 200 they cover, though less than three times.
         {"a box over twice the two areas stays two",
          {{0, 0, 10, 10}, {0, 40, 10, 10}},
