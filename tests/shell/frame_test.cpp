@@ -79,15 +79,40 @@ TEST(FrameLoop, NoSoftwareSleepWhileTheDisplayWaitsForTheRetrace) {
     EXPECT_TRUE(sys.sleeps.empty());
 }
 
-TEST(FrameLoop, StopSignalsEndTheRunAfterClosingTheDisplay) {
-    for (int signal : {2, 15}) {
+// A stop signal, or the display gone, during the wait after the third frame: no frame after it,
+// the display closed, a status that says which, and for the display one line on the error stream.
+TEST(FrameLoop, AnEndFromOutsideTheGameShowsNoFurtherFrame) {
+    const struct {
+        const char* name;
+        int signal;
+        const char* lost;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"SIGINT", 2, "", 130, ""},
+        {"SIGTERM", 15, "", 143, ""},
+        {"display lost", 0, "the X server went away", platform::exitLostDisplay,
+         "craterduel: lost the display: the X server went away\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ScriptedSystem sys("800\n600\n0\n");
-        sys.afterPresent = [&sys, signal](int shown) {
-            if (shown == 3) sys.signal = signal;
+        std::uint32_t endAt = UINT32_MAX;
+        sys.afterPresent = [&](int shown) {
+            if (shown == 3) endAt = sys.clock + 5;
         };
-        EXPECT_EQ(shell::run(sys), 128 + signal);
-        EXPECT_EQ(sys.presentTimes.size(), 3u) << "no frame after the signal is seen";
+        sys.events = [&](platform::Input&) {
+            if (sys.clock < endAt) return;
+            sys.signal = c.signal;
+            sys.lost = c.lost;
+        };
+        EXPECT_EQ(shell::run(sys), c.status);
+        EXPECT_EQ(sys.presentTimes.size(), 3u) << "frames shown";
         EXPECT_EQ(sys.closes, 1);
+        EXPECT_EQ(sys.err, c.err);
+        EXPECT_EQ(
+            sys.out,
+            "Graphics Width: Graphics Height: Graphics Mode (0 = windowed, 1 = full screen) : 50\n38\n");
     }
 }
 
@@ -213,8 +238,32 @@ bool samePixels(const platform::Canvas& a, const platform::Canvas& b) {
            std::equal(a.data(), a.data() + std::size_t(a.width()) * std::size_t(a.height()), b.data());
 }
 
-// The key goes down partway through the wait that follows the eighth frame. The loop must read
-// the input after that wait, so the ninth frame shown already holds the key's effect.
+// Presses `key` 5 ms into the wait that follows the eighth frame (the next is 16 or 17 ms away),
+// and Escape once `escape` is set; `onShown` sees each frame as it is shown.
+struct KeyInTheWait {
+    TestGame& t;
+    int key;
+    bool pressed = false;
+    bool escape = false;
+    std::uint32_t pressAt = UINT32_MAX;
+
+    void install(std::function<void(int shown)> onShown) {
+        t.sys.events = [this](platform::Input& in) {
+            if (!pressed && t.sys.clock >= pressAt) {
+                in.keyEvent(key, true, false);
+                pressed = true;
+            }
+            if (escape) in.keyEvent(platform::vk::escape, true, false);
+        };
+        t.sys.afterPresent = [this, onShown = std::move(onShown)](int shown) {
+            if (shown == 8) pressAt = t.sys.clock + 5;
+            onShown(shown);
+        };
+    }
+};
+
+// The loop must read the input after the wait, so the ninth frame shown already holds the key's
+// effect.
 TEST(FrameLoop, AKeyPressedDuringTheWaitActsInTheFrameShownRightAfterIt) {
     const struct {
         const char* name;
@@ -228,25 +277,27 @@ TEST(FrameLoop, AKeyPressedDuringTheWaitActsInTheFrameShownRightAfterIt) {
         SCOPED_TRACE(c.name);
         TestGame t;
         t.game.pacer.start(t.sys.clock);
-        std::uint32_t pressAt = UINT32_MAX;
-        bool pressed = false, escape = false;
         int firstActed = 0;
-        t.sys.events = [&](platform::Input& in) {
-            if (!pressed && t.sys.clock >= pressAt) {
-                in.keyEvent(c.key, true, false);
-                pressed = true;
-            }
-            if (escape) in.keyEvent(platform::vk::escape, true, false);
-        };
-        t.sys.afterPresent = [&](int shown) {
-            if (shown == 8) pressAt = t.sys.clock + 5;  // the next frame is 16 or 17 ms away
+        KeyInTheWait press{t, c.key};
+        press.install([&](int shown) {
             if (!firstActed && c.acted(t.game)) firstActed = shown;
-            if (shown == 12) escape = true;
-        };
+            if (shown == 12) press.escape = true;
+        });
         EXPECT_EQ(shell::runLoop(t.game), 0);
-        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(press.pressed);
         EXPECT_EQ(firstActed, 9) << "frames shown before the key acted";
     }
+}
+
+// Escape in the same wait ends the run there: the eighth frame is the last one shown.
+TEST(FrameLoop, EscapePressedDuringTheWaitEndsTheRunBeforeAnotherFrame) {
+    TestGame t;
+    t.game.pacer.start(t.sys.clock);
+    KeyInTheWait press{t, platform::vk::escape};
+    press.install([](int) {});
+    EXPECT_EQ(shell::runLoop(t.game), 0);
+    EXPECT_TRUE(press.pressed);
+    EXPECT_EQ(t.sys.presentTimes.size(), 8u) << "frames shown";
 }
 
 // The loop waits before it draws: the first frame shown must still be a whole frame of the

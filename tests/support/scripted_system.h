@@ -79,6 +79,7 @@ public:
     // frameLimit frames as if SIGALRM had come, so its test fails on the status instead of
     // hanging the suite.
     int stopSignal() override { return presentTimes.size() >= frameLimit ? runawaySignal : signal; }
+    std::string displayLost() override { return lost; }
 
     // What the test sees and steers.
     std::string out;
@@ -94,6 +95,7 @@ public:
     int opens = 0;
     int closes = 0;
     int signal = 0;
+    std::string lost;  // why the display went away; empty while it lives
     static constexpr int runawaySignal = 14;
     std::size_t frameLimit = 2000;
     std::vector<std::pair<int, int>> pointerMoves;
