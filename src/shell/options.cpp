@@ -26,6 +26,12 @@ const HelpNotes posixHelp{
     "  143       ended by kill (SIGTERM)\n",
     "The full manual: man 6 craterduel"};
 
+const HelpNotes windowsHelp{
+    "  129       the console window was closed\n"
+    "  130       interrupted by Ctrl+C\n"
+    "  149       interrupted by Ctrl+Break\n",
+    "How to play: how-to-play.txt, beside craterduel.exe"};
+
 std::string usageText(const HelpNotes& notes) {
     return "Usage: craterduel [--help | --version]\n"
            "\n"

@@ -30,6 +30,9 @@ struct HelpNotes {
 };
 // A POSIX desktop's: a display that goes away, the signals, and the manual page.
 extern const HelpNotes posixHelp;
+// A Windows console's: it stops a program with its own keys and its close box, not with signals,
+// and the how-to-play text sits beside the program.
+extern const HelpNotes windowsHelp;
 
 // The texts, without their last line feed.
 std::string usageText(const HelpNotes& notes = posixHelp);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,51 @@ TEST(Usage, TellsWhatThePlayerNeedsToKnow) {
         const std::size_t end = std::min(usage.find('\n', start), usage.size());
         EXPECT_LE(end - start, 80u) << "line too wide for a terminal: " << usage.substr(start, end - start);
         start = end + 1;
+    }
+}
+
+// Each program's help, as --help prints it: the exit statuses in one table from lowest to highest,
+// the notes' own among the shared ones, none of another program's, and the notes' last line last.
+TEST(Usage, EachProgramsNotesTakeTheirPlaceInTheHelp) {
+    const struct {
+        const char* name;
+        const shell::HelpNotes& notes;
+        std::vector<int> statuses;
+        std::vector<const char*> absent;  // what only another program has
+    } cases[] = {
+        {"POSIX", shell::posixHelp, {0, 1, 2, 3, 129, 130, 131, 143, 255}, {"Ctrl+Break", "how-to-play"}},
+        {"Windows",
+         shell::windowsHelp,
+         {0, 1, 2, 129, 130, 149, 255},
+         {"SIG", "man 6", "display went away", "131 ", "143 "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSystem sys("800\n600\n0\n");
+        const std::vector<std::string_view> args{"--help"};
+        EXPECT_EQ(shell::runCommandLine(sys, args, "1.2.3", c.notes), 0);
+        const std::string& help = sys.out;
+
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start < help.size();) {
+            const std::size_t end = std::min(help.find('\n', start), help.size());
+            lines.push_back(help.substr(start, end - start));
+            start = end + 1;
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.notes.manual) << "the last line";
+        // The table's rows start with a status; the lines that carry a row on are indented further.
+        const auto table = std::find(lines.begin(), lines.end(), "Exit status:");
+        ASSERT_NE(table, lines.end());
+        std::vector<int> statuses;
+        for (auto line = table + 1; line != lines.end() && !line->empty(); ++line) {
+            if (line->size() > 2 && std::isdigit(static_cast<unsigned char>((*line)[2])))
+                statuses.push_back(std::stoi(line->substr(2)));
+        }
+        EXPECT_EQ(statuses, c.statuses);
+        for (const char* part : c.absent)
+            EXPECT_TRUE(help.find(part) == std::string::npos) << "the help mentions " << part;
+        for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << "too wide: " << line;
     }
 }
 
