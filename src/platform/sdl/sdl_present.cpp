@@ -64,7 +64,8 @@ std::string SdlSystem::showShared() {
     if (!surface) return sdlError("no shared-memory buffer");
     SDL_FillRect(surface, nullptr, 0);
     const SDL_Rect whole{0, 0, width, height};
-    shared_.show({&whole, 1});
+    shared_.changed({&whole, 1});
+    shared_.show();
     return {};
 }
 
@@ -281,9 +282,9 @@ void SdlSystem::presentShared(const Canvas& canvas, std::span<const Rect> change
         if (scaled) SDL_FillRect(surface, nullptr, 0);
         draw(picture);
     } else {
-        for (const SDL_Rect& r : shared_.lacking()) draw(r);
+        for (const Rect& r : shared_.lacking()) draw({r.x, r.y, r.width, r.height});
     }
-    shared_.show(shownRects_);
+    shared_.show();
     showWhole_ = false;
 }
 

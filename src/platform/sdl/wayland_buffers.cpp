@@ -46,7 +46,10 @@ bool WaylandBuffers::attach(SDL_Window* window) {
 }
 
 void WaylandBuffers::detach() {
-    for (Buffer& b : buffers_) drop(b);
+    for (Buffer& b : buffers_) {
+        drop(b);
+        lag_.remade(index(&b));
+    }
     if (shm_) wl_shm_destroy(shm_);
     if (queue_) wl_event_queue_destroy(queue_);
     shm_ = nullptr;
@@ -86,7 +89,6 @@ bool WaylandBuffers::make(Buffer& b, int width, int height) {
     static const wl_buffer_listener listener{release};
     wl_buffer_add_listener(b.buffer, &listener, &b);
     // XRGB8888 as the compositor reads it is SDL's RGB888: the back buffer's rows copy as they are.
-    b.lacks.reserve(16);  // so that showing frames allocates nothing
     b.pixels = SDL_CreateRGBSurfaceWithFormatFrom(b.memory, width, height, 32, pitch, SDL_PIXELFORMAT_RGB888);
     return b.pixels != nullptr;
 }
@@ -97,6 +99,7 @@ SDL_Surface* WaylandBuffers::next(int width, int height) {
     for (Buffer& b : buffers_) {
         if (b.busy) continue;
         if (!b.pixels || b.pixels->w != width || b.pixels->h != height) {
+            lag_.remade(index(&b));
             if (!make(b, width, height)) return nullptr;
         }
         drawn_ = &b;
@@ -106,34 +109,19 @@ SDL_Surface* WaylandBuffers::next(int width, int height) {
 }
 
 void WaylandBuffers::changed(std::span<const SDL_Rect> rects) {
-    // Beyond a few rectangles one box holding them all costs less to track and little more to draw.
-    constexpr std::size_t most = 16;
-    for (Buffer& b : buffers_) {
-        if (b.lacksWhole) continue;
-        for (const SDL_Rect& r : rects) {
-            if (b.lacks.size() < most) {
-                b.lacks.push_back(r);
-                continue;
-            }
-            SDL_Rect all = b.lacks.front();
-            for (const SDL_Rect& l : b.lacks) SDL_UnionRect(&all, &l, &all);
-            SDL_UnionRect(&all, &r, &all);
-            b.lacks.assign(1, all);
-        }
-    }
+    for (const SDL_Rect& r : rects) lag_.changed({r.x, r.y, r.w, r.h});
 }
 
-std::span<const SDL_Rect> WaylandBuffers::lacking() const {
+std::span<const Rect> WaylandBuffers::lacking() const {
     if (!drawn_) return {};
-    return drawn_->lacks;
+    return lag_.lacking(index(drawn_));
 }
 
-void WaylandBuffers::show(std::span<const SDL_Rect> changed) {
+void WaylandBuffers::show() {
     if (!drawn_) return;
-    drawn_->lacks.clear();
-    drawn_->lacksWhole = false;
     wl_surface_attach(surface_, drawn_->buffer, 0, 0);
-    for (const SDL_Rect& r : changed) wl_surface_damage_buffer(surface_, r.x, r.y, r.w, r.h);
+    lag_.shown(index(drawn_),
+               [&](const Rect& r) { wl_surface_damage_buffer(surface_, r.x, r.y, r.width, r.height); });
     wl_surface_commit(surface_);
     wl_display_flush(display_);
     drawn_->busy = true;

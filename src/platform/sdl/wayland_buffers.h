@@ -4,7 +4,8 @@
 #include <SDL_rect.h>
 
 #include <span>
-#include <vector>
+
+#include "platform/sdl/buffer_lag.h"
 
 struct SDL_Surface;
 struct SDL_Window;
@@ -37,10 +38,10 @@ public:
     // The next frame differs from the last shown by `changed`: every buffer now lacks that.
     void changed(std::span<const SDL_Rect> rects);
     // What next()'s surface lacks of the next frame: the whole of it, or these rectangles.
-    bool lacksWhole() const { return drawn_ && drawn_->lacksWhole; }
-    std::span<const SDL_Rect> lacking() const;
-    // Shows what was drawn into next()'s surface, damaging only `changed`.
-    void show(std::span<const SDL_Rect> changed);
+    bool lacksWhole() const { return drawn_ && lag_.lacksWhole(index(drawn_)); }
+    std::span<const Rect> lacking() const;
+    // Shows what was drawn into next()'s surface, damaging only what changed() was told.
+    void show();
 
 private:
     struct Buffer {
@@ -49,20 +50,18 @@ private:
         void* memory = nullptr;
         int bytes = 0;
         bool busy = false;  // the compositor may still read it
-        // Where it differs from the frame last shown: each buffer is drawn only where it is
-        // behind, for a buffer may hold a frame from before the last.
-        std::vector<SDL_Rect> lacks;
-        bool lacksWhole = true;
     };
     static void release(void* data, wl_buffer* buffer);
     bool make(Buffer& b, int width, int height);
     static void drop(Buffer& b);
+    int index(const Buffer* b) const { return int(b - buffers_); }
 
     wl_display* display_ = nullptr;
     wl_surface* surface_ = nullptr;
     wl_event_queue* queue_ = nullptr;  // our own, so SDL's dispatching never runs our callbacks
     wl_shm* shm_ = nullptr;
-    Buffer buffers_[2];
+    Buffer buffers_[BufferLag::buffers];
+    BufferLag lag_;            // where each buffer differs from the frame to come
     Buffer* drawn_ = nullptr;  // the one next() handed out
 };
 
