@@ -114,6 +114,14 @@ void Input::padChanged(int pad, const PadState& state) {
     holdPadKeys(*p);
 }
 
+void Input::padStateAtFocus(int pad, const PadState& state) {
+    Pad* p = findPad(pad);
+    if (!p) return;
+    p->controls = padControls(state);
+    p->stale = p->controls;
+    holdPadKeys(*p);
+}
+
 void Input::padDisconnected(int pad) {
     // Whatever the pad held goes with it.
     std::erase_if(pads_, [&](const Pad& p) { return p.id == pad; });

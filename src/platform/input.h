@@ -41,6 +41,8 @@ constexpr int mouseMiddle = 3;
 // runs, so a pad is read as late as the keys; padDisconnected once it is gone. After each pump it
 // writes takePadNotices() to its error stream, as it is. It reads no pad while another program
 // has the focus, and calls focusChanged as for keys; the model forgets what the pads held then.
+// When the focus is back and the backend can read its pads again, padStateAtFocus for each, with
+// the state they are in, as a backend that reads none while away cannot know what was pressed.
 class Input {
 public:
     static constexpr int keyCount = 256;
@@ -76,6 +78,9 @@ public:
     // Gamepads from the backend, as described above. Calls for a pad not connected do nothing.
     void padConnected(int pad, std::string_view name, std::string_view identity);
     void padChanged(int pad, const PadState& state);
+    // The pad's state as the focus came back: what it holds then was held through the change or
+    // pressed while away, and counts only once let go and pressed again.
+    void padStateAtFocus(int pad, const PadState& state);
     void padDisconnected(int pad);
     // One line per pad that came, went or changed fighter since the last call, each ending in a
     // line feed (see PadSeats); empty when nothing happened.

@@ -301,6 +301,18 @@ TEST(InputPads, AFocusChangeForgetsWhatThePadsHoldUntilItIsLetGo) {
     EXPECT_TRUE(t.in.keyDown(38));
     EXPECT_FALSE(t.in.keyDown(37));
 
+    // A backend that read no pad while away says what it holds as the focus returns: all of it
+    // was held through the change or pressed while away.
+    PadState atReturn = walking;
+    atReturn[PadButton::north] = true;
+    t.in.padStateAtFocus(1, atReturn);
+    EXPECT_FALSE(t.in.keyDown('I')) << "pressed while away";
+    EXPECT_FALSE(t.in.keyDown(38)) << "held through the change";
+    t.in.padChanged(1, walking);  // north let go, up still held
+    atReturn[PadButton::up] = false;
+    t.in.padChanged(1, atReturn);
+    EXPECT_TRUE(t.in.keyDown('I')) << "let go and pressed again";
+
     walking.leftStick = {-0.2f, 0};  // back inside the dead zone counts as let go
     t.in.padChanged(1, walking);
     walking.leftStick = {-1, 0};
