@@ -22,4 +22,4 @@ awk -v ks="$key_shot" -v ps="$pad_shot" -v kt="$key_step" -v pt="$pad_step" 'BEG
     printf "  %-10s %14.1f %14.1f %12.1f\n", "shot", ks, ps, ps - ks
     printf "  %-10s %14.1f %14.1f %12.1f\n", "step", kt, pt, pt - kt
     met = ks >= 0 && ps >= 0 && kt >= 0 && pt >= 0 && ps - ks <= 2 && pt - kt <= 2
-    printf "  goal: the pad'"'"'s medians within 2 ms of the keyboard'"'"'s: %s\n", (met ? "met" : "NOT MET") }'
+    printf "  goal: the pad'"'"'s medians within 2 ms of the keyboard'"'"'s (a faster pad is no fault): %s\n", (met ? "met" : "NOT MET") }'
