@@ -114,6 +114,7 @@ bench: deps
 	bench/pacing.sh build-bench
 	bench/process_figures.sh build-bench
 	bench/key_latency.sh build-bench
+	bench/pad_latency.sh build-bench
 	bench/full_screen.sh build-bench
 	bench/wayland_cpu.sh build-bench
 	$(MAKE) --no-print-directory web-hooks
