@@ -92,10 +92,10 @@ else
 
     # Keys reach the window only with the pointer over it: there is no window manager.
     xdotool mousemove 640 700
-    before=$(red_centre)
+    before=$(fighter_x red)
     xdotool keydown Left && sleep 0.6 && xdotool keyup Left
     sleep 0.2
-    after=$(red_centre)
+    after=$(fighter_x red)
     [ -n "$before" ] && [ -n "$after" ] && [ "$after" -lt $((before - 10)) ] &&
         pass "a held Left walks red left (x $before -> $after)" || fail "held Left: red's x $before -> $after"
 

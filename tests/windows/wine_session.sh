@@ -47,6 +47,10 @@ end_session() {
 # start_game ANSWER...: the program with one answer a line on standard input.
 start_game() {
     printf '%s\n' "$@" >"$work/in"
+    # Emptied now: the background job's own redirections may come after the caller has already
+    # read the last run's lines as this one's.
+    : >"$work/out"
+    : >"$work/err"
     wine "$exe" <"$work/in" >"$work/out" 2>"$work/err" &
     game_pid=$!
 }
@@ -97,19 +101,25 @@ is_grey() {
     [ "$r" = "$g" ] && [ "$g" = "$b" ] && [ "$r" != 0 ] && [ "$r" != 255 ]
 }
 
-# The pixels of the window's client area (800x600 at 240,212) as "x y r g b" lines.
+# Where the client area is on the screen.
+client_area=800x600+240+212
+
+# The client area's pixels as "r g b" lines, row by row. ImageMagick's text format would take
+# seconds for them on a loaded machine; od takes a tenth of that.
 client_pixels() {
     screenshot "$work/now.png"
-    convert "$work/now.png" -crop 800x600+240+212 -depth 8 txt:- |
-        sed -n 's/^\([0-9]*\),\([0-9]*\): *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4 \5/p'
+    convert "$work/now.png" -crop "$client_area" +repage -depth 8 rgb:- | od -An -v -tu1 -w3
 }
 
-# The mean x of the red fighter's pixels in the client area; nothing when none are seen.
-red_centre() {
-    client_pixels | awk '$3 > 150 && $4 < 100 && $5 < 100 { s += $1; n++ } END { if (n) print int(s / n) }'
+# fighter_x red|cyan: the mean x of the fighter's pixels in the client area; nothing when none
+# are seen.
+fighter_x() {
+    local colour='$1 > 150 && $2 < 100 && $3 < 100'
+    [ "$1" = cyan ] && colour='$1 < 100 && $2 > 150 && $3 > 150'
+    client_pixels | awk -v w="${client_area%%x*}" "$colour"' { s += (NR - 1) % w; n++ } END { if (n) print int(s / n) }'
 }
 
 # Pixels in the shots' yellow.
-count_shots() { client_pixels | awk '$3 > 200 && $4 > 200 && $5 < 100 { n++ } END { print n + 0 }'; }
+count_shots() { client_pixels | awk '$1 > 200 && $2 > 200 && $3 < 100 { n++ } END { print n + 0 }'; }
 
 current_mode() { xrandr | sed -n 's/.*current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
