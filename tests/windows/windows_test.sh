@@ -90,6 +90,25 @@ else
             fail "click on terrain at $spot,40: output $(tail -2 "$work/out" | cat -A | paste -sd' '), pixel now $(pixel "$work/after.png" $((240 + spot)) 252)"
     fi
 
+    # The game reads the pointer in the frame that sees the press. A drag that leaves the window
+    # within that frame prints where it went, as the window saw it (the press captured the
+    # pointer); a slower one prints where it began. Letting go outside prints nothing more.
+    while read -r fx fy tx ty pause px py what; do
+        xdotool mousemove $((240 + fx)) $((212 + fy)) sleep 0.05 mousedown 1 sleep "$pause" \
+            mousemove $((240 + tx)) $((212 + ty)) sleep 0.1 mouseup 1
+        wait_lines $((lines + 2)) && sleep 0.1
+        [ "$(lines_out)" = $((lines + 2)) ] && [ "$(tail -2 "$work/out" | tr -d '\r' | paste -sd' ')" = "$px $py" ] &&
+            pass "a drag $what prints $px,$py" ||
+            fail "a drag $what: wanted $px $py, output $(tail -n +$((lines + 1)) "$work/out" | cat -A | paste -sd' ')"
+        lines=$(lines_out)
+    done <<'EOF'
+400 188 -30 188 0 -30 188 left out of the window
+400 300 400 700 0 400 700 down out of the window
+600 100 830 100 0 830 100 right out of the window
+200 100 200 -40 0 200 -40 up out of the window
+300 200 -30 200 0.1 300 200 slowly, left out of the window
+EOF
+
     # Keys reach the window only with the pointer over it: there is no window manager.
     xdotool mousemove 640 700
     before=$(fighter_x red)
