@@ -125,9 +125,26 @@ EOF
     [ "$shots_before" = 0 ] && [ "$shots" -gt 0 ] && pass "a held J shoots ($shots shot pixels)" ||
         fail "held J: shot pixels $shots_before before, $shots while held"
 
+    # H held while an xterm takes the keyboard and gives it back: cyan walks, stops, stays put
+    # while X's auto-repeat sends H to the game again, and walks on only after a fresh press.
+    frame=$(game_window 806)
+    if ! start_xterm || [ -z "$frame" ]; then
+        fail "no xterm ($term) or no game window ($frame) for the focus change"
+    else
+        start=$(fighter_x cyan)
+        xdotool windowfocus "$frame" keydown h sleep 0.3 windowfocus "$term"
+        away=$(stopped_x cyan)
+        xdotool windowfocus "$frame" sleep 0.8
+        back=$(fighter_x cyan)
+        xdotool keyup h sleep 0.1 keydown h sleep 0.3 keyup h
+        again=$(stopped_x cyan)
+        [ -n "$start" ] && [ -n "$away" ] && [ -n "$again" ] && [ "$away" -gt $((start + 10)) ] &&
+            [ "$back" = "$away" ] && [ "$again" -gt $((back + 10)) ] &&
+            pass "H held through a focus change stays dead until pressed again (cyan's x $start, $away, $back, $again)" ||
+            fail "H held through a focus change: cyan's x $start, away $away, back $back, pressed again $again"
+    fi
+
     # The close box sits at the right of the caption Wine draws; Alt+F4 asks the same.
-    frame=$(xdotool search --class craterduel.exe | while read -r id; do
-        xwininfo -id "$id" | grep -q 'Width: 806' && echo "$id"; done | head -1)
     xdotool mousemove 1031 200 click 1 mousemove 640 700 key alt+F4
     sleep 1
     kill -0 "$game_pid" 2>/dev/null && [ -n "$frame" ] && xwininfo -id "$frame" | grep -q IsViewable &&

@@ -2,6 +2,7 @@
 # the game started with its answers piped in, and what the screen shows. Expects $exe and $work.
 
 screen_pid=""
+helper_pids=""  # the xterm on the current screen
 game_pid=""
 status=""
 
@@ -24,13 +25,29 @@ start_screen() {
     # The prefix is made once; the first start takes ten seconds or more.
     [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
     wineserver -p
-    # Without a window manager, Wine's "managed" windows make every exit wait two seconds.
+    # Without a window manager, Wine's "managed" windows make every exit wait two seconds, and a
+    # window X gives the keyboard to would wait for one to make it the active window.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /t REG_SZ /d N /f >/dev/null 2>&1
 }
+
+# start_xterm: another program's window at the top left, to take the focus; sets term to its id.
+start_xterm() {
+    xterm -geometry 40x10+0+0 -e sleep 600 >/dev/null 2>&1 &
+    helper_pids="$helper_pids $!"
+    eventually find_xterm
+}
+
+find_xterm() { term=$(xdotool search --classname xterm 2>/dev/null | head -1) && [ -n "$term" ]; }
 
 end_screen() {
     wineserver -k 2>/dev/null
     wineserver -w 2>/dev/null
+    for pid in $helper_pids; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    helper_pids=""
     if [ -n "$screen_pid" ]; then
         kill "$screen_pid" 2>/dev/null
         wait "$screen_pid" 2>/dev/null
@@ -53,6 +70,16 @@ start_game() {
     : >"$work/err"
     wine "$exe" <"$work/in" >"$work/out" 2>"$work/err" &
     game_pid=$!
+}
+
+# eventually COMMAND...: true once COMMAND succeeds, tried every tenth of a second for 10 s.
+eventually() {
+    local tries=0
+    until "$@"; do
+        tries=$((tries + 1))
+        [ $tries -ge 100 ] && return 1
+        sleep 0.1
+    done
 }
 
 lines_out() { tr -cd '\n' <"$work/out" | wc -c; }
@@ -101,6 +128,13 @@ is_grey() {
     [ "$r" = "$g" ] && [ "$g" = "$b" ] && [ "$r" != 0 ] && [ "$r" != 255 ]
 }
 
+# The game's X window WIDTH pixels wide (the frame's width for a window with a caption).
+game_window() {
+    xdotool search --class craterduel.exe 2>/dev/null | while read -r id; do
+        xwininfo -id "$id" | grep -q "Width: $1\$" && echo "$id"
+    done | head -1
+}
+
 # Where the client area is on the screen.
 client_area=800x600+240+212
 
@@ -117,6 +151,18 @@ fighter_x() {
     local colour='$1 > 150 && $2 < 100 && $3 < 100'
     [ "$1" = cyan ] && colour='$1 < 100 && $2 > 150 && $3 > 150'
     client_pixels | awk -v w="${client_area%%x*}" "$colour"' { s += (NR - 1) % w; n++ } END { if (n) print int(s / n) }'
+}
+
+# fighter_x once two readings in a row agree: the fighter stopped. Nothing if it never does.
+stopped_x() {
+    local last now tries=0
+    last=$(fighter_x "$1")
+    while now=$(fighter_x "$1") && [ "$now" != "$last" ]; do
+        tries=$((tries + 1))
+        [ $tries -ge 10 ] && return
+        last=$now
+    done
+    echo "$now"
 }
 
 # Pixels in the shots' yellow.

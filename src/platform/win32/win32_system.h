@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/system.h"
@@ -24,9 +25,13 @@ constexpr int consoleClosedStop = 1;
 // before, they end the program as any console program's. Called when the display opens.
 void catchConsoleControl();
 
+// The keys physically down now, whichever program has the keyboard.
+std::vector<int> keysPhysicallyDown();
+
 class Win32System final : public System {
 public:
-    Win32System();
+    // keysDown: where the keys physically down are read, for keys held through a focus change.
+    explicit Win32System(std::function<std::vector<int>()> keysDown = keysPhysicallyDown);
     ~Win32System() override;
     Win32System(const Win32System&) = delete;
     Win32System& operator=(const Win32System&) = delete;
@@ -62,6 +67,7 @@ private:
     std::string makeShownFrame(int width, int height);
     void paintWhole(HWND__* window);
 
+    std::function<std::vector<int>()> keysDown_;
     std::int64_t counterHz_ = 1;
     std::int64_t counterStart_ = 0;
     bool timerPeriodSet_ = false;
