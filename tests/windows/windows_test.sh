@@ -165,6 +165,31 @@ else
 fi
 stop_game
 
+# --- windows larger than the 1280x1024 desktop (the caption off its top) or narrower than
+# Windows would make a captioned one: the size asked for, centred, so a click at the screen's
+# given pixel reaches the client's given one ---
+while read -r width height cols rows screen_x screen_y client_x client_y; do
+    start_game "$width" "$height" 0
+    if wait_lines 2; then
+        grid=$(tr -d '\r' <"$work/out" | sed 's/^Graphics.*: //' | paste -sd' ')
+        xdotool mousemove "$screen_x" "$screen_y" click 1
+        wait_lines 4
+        click=$(tr -d '\r' <"$work/out" | tail -n +3 | paste -sd' ')
+        [ "$grid" = "$cols $rows" ] && [ "$click" = "$client_x $client_y" ] &&
+            pass "a ${width}x$height window has $cols by $rows cells, screen $screen_x,$screen_y at client $client_x,$client_y" ||
+            fail "a ${width}x$height window, clicked at screen $screen_x,$screen_y: stdout $(cat -A "$work/out" | paste -sd' ')"
+        end_game
+        [ "$status" = 0 ] || fail "Escape gave $status in the ${width}x$height window"
+    else
+        wait_game 10
+        fail "the ${width}x$height window: status $status, stdout $(cat -A "$work/out"), stderr $(cat -A "$work/err")"
+    fi
+    stop_game
+done <<'EOF'
+1600 1200 100 75 1279 1023 1439 1111
+64 48 4 3 671 535 63 47
+EOF
+
 # --- refusals: one line on standard error and the status ---
 while IFS='|' read -r answers want_status want_err; do
     start_game $answers

@@ -176,6 +176,7 @@ std::intptr_t Win32System::handleMessage(HWND window, unsigned message, std::uin
         case WM_KILLFOCUS:
             if (input) input->focusChanged(keysDown_());
             return 0;
+        case WM_GETMINMAXINFO: allowFrameSize(*reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
         case WM_PAINT: paintWhole(window); return 0;
         case WM_CLOSE: return 0;  // the close box and Alt+F4: only Escape ends the game
         case WM_SYSCOMMAND:

@@ -11,6 +11,7 @@
 struct HWND__;
 struct HDC__;
 struct HBITMAP__;
+struct tagMINMAXINFO;
 
 namespace platform {
 
@@ -63,7 +64,8 @@ public:
 private:
     std::string openWindow(int width, int height);
     std::string openFullScreen(int width, int height);
-    std::string makeWindow(unsigned long style, int left, int top, int width, int height);
+    std::string makeWindow(unsigned long style, int left, int top);
+    void allowFrameSize(tagMINMAXINFO& limits) const;
     std::string makeShownFrame(int width, int height);
     void paintWhole(HWND__* window);
 
@@ -72,6 +74,8 @@ private:
     std::int64_t counterStart_ = 0;
     bool timerPeriodSet_ = false;
     bool modeChanged_ = false;  // the desktop mode is to be put back
+    int frameWidth_ = 0;        // the whole window, frame and all: maybe larger than the desktop
+    int frameHeight_ = 0;
     int width_ = 0;
     int height_ = 0;
     HWND__* window_ = nullptr;
