@@ -215,6 +215,9 @@ if [ "$(id -u)" != 0 ]; then
 else
     end_screen
     start_screen /usr/lib/xorg/Xorg -config "$here/../e2e/xorg_dummy.conf" -noreset -logfile "$work/xorg.log" || exit 1
+    # A desktop's window manager, which has Alt+Tab, and another program to switch to.
+    start_wm && start_xterm || exit 1
+    client_area=800x600+0+0
     start_game 800 600 1
     if ! wait_lines 2; then
         fail "the full-screen run printed its grid size (stdout: $(cat -A "$work/out"))"
@@ -227,6 +230,30 @@ else
         [ "$mode" = 800x600 ] && [ "$size" = 800x600 ] && [ "$pointer" = "x:400 y:300" ] &&
             pass "the full screen switches to 800x600 with the pointer centred" ||
             fail "full screen: mode $mode, screenshot $size, pointer $pointer"
+
+        # Alt+Tab to the xterm: the game steps aside, minimised and no longer above the others,
+        # with the desktop's mode back. Activated again, as by its task bar button, it takes its
+        # mode back, above the others, shows the whole arena again and plays on.
+        win=$(game_window 800)
+        states() { xprop -id "$win" _NET_WM_STATE 2>/dev/null | sed 's/.*= //'; }
+        hidden() { ! viewable "$win"; }
+        xdotool key alt+Tab
+        eventually mode_is 1280x1024 && eventually hidden
+        [ -n "$win" ] && mode_is 1280x1024 && hidden && [[ "$(states)" != *ABOVE* ]] &&
+            pass "Alt+Tab gives the desktop its 1280x1024 back and minimises the game" ||
+            fail "after Alt+Tab: mode $(current_mode), window $win viewable $(viewable "$win" && echo yes), states $(states)"
+        xdotool windowactivate "$win"
+        eventually mode_is 800x600 && eventually viewable "$win" && sleep 0.3
+        colours=$(arena_colours)
+        before=$(fighter_x red)
+        xdotool keydown Left sleep 0.4 keyup Left
+        after=$(stopped_x red)
+        read -r red cyan grey <<<"$colours"
+        mode_is 800x600 && viewable "$win" && [[ "$(states)" == *ABOVE* ]] && [ "$red" -gt 0 ] &&
+            [ "$cyan" -gt 0 ] && [ "$grey" -gt 100000 ] && [ -n "$before" ] && [ -n "$after" ] &&
+            [ "$after" -lt $((before - 10)) ] &&
+            pass "activated again, the game has its 800x600 and the arena back and plays on" ||
+            fail "activated again: mode $(current_mode), states $(states), red, cyan, grey pixels $colours, red's x $before -> $after"
         end_game
         mode=$(current_mode)
         [ "$status" = 0 ] && [ "$mode" = 1280x1024 ] && pass "Escape gives 0 and the desktop's 1280x1024 back" ||
@@ -244,6 +271,27 @@ else
             fail "after Ctrl+C: status $status, mode $mode"
     else
         fail "the second full-screen run did not switch modes (stdout: $(cat -A "$work/out"))"
+    fi
+    stop_game
+
+    # A mode the screen drops while the game is away: the game cannot take it back, and ends
+    # with one line and status 3, in the desktop's mode.
+    output=$(xrandr | awk '/ connected/ { print $1; exit }')
+    xrandr --newmode 900x700 50.112 900 940 1030 1152 700 703 713 725 -hsync +vsync &&
+        xrandr --addmode "$output" 900x700
+    start_game 900 700 1
+    if wait_lines 2 && eventually mode_is 900x700; then
+        win=$(game_window 900)
+        xdotool key alt+Tab
+        eventually mode_is 1280x1024 && xrandr --delmode "$output" 900x700 && xrandr --rmmode 900x700
+        xdotool windowactivate "$win"
+        wait_game 10
+        err=$(tr -d '\r' <"$work/err")
+        [ "$status" = 3 ] && [ "$err" = "craterduel: lost the display: the screen did not switch back to 900x700" ] &&
+            mode_is 1280x1024 && pass "a mode gone while the game was away ends the run with 3 and one line" ||
+            fail "a mode gone while the game was away: status $status, mode $(current_mode), stderr $(cat -A "$work/err")"
+    else
+        fail "the 900x700 full screen did not start (stdout: $(cat -A "$work/out"), mode $(current_mode))"
     fi
     stop_game
 fi

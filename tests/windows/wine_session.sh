@@ -2,7 +2,7 @@
 # the game started with its answers piped in, and what the screen shows. Expects $exe and $work.
 
 screen_pid=""
-helper_pids=""  # the xterm on the current screen
+helper_pids=""  # the window manager and the xterm on the current screen
 game_pid=""
 status=""
 
@@ -30,6 +30,20 @@ start_screen() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /t REG_SZ /d N /f >/dev/null 2>&1
 }
+
+# start_wm: openbox on the current screen, with Wine's windows left to it, as on a desktop.
+start_wm() {
+    openbox >/dev/null 2>&1 &
+    helper_pids="$helper_pids $!"
+    eventually has_wm || {
+        echo "FAIL - openbox did not start on $DISPLAY"
+        return 1
+    }
+    wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1
+    wine reg delete 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /f >/dev/null 2>&1
+}
+
+has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # start_xterm: another program's window at the top left, to take the focus; sets term to its id.
 start_xterm() {
@@ -135,7 +149,9 @@ game_window() {
     done | head -1
 }
 
-# Where the client area is on the screen.
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+
+# Where the client area is on the screen: the window's on Xvfb, the whole screen when full.
 client_area=800x600+240+212
 
 # The client area's pixels as "r g b" lines, row by row. ImageMagick's text format would take
@@ -168,4 +184,11 @@ stopped_x() {
 # Pixels in the shots' yellow.
 count_shots() { client_pixels | awk '$1 > 200 && $2 > 200 && $3 < 100 { n++ } END { print n + 0 }'; }
 
+# "red cyan grey": how many pixels of the client area show each fighter and the terrain.
+arena_colours() {
+    client_pixels | awk '$1 > 150 && $2 < 100 && $3 < 100 { r++ } $1 < 100 && $2 > 150 && $3 > 150 { c++ }
+        $1 == $2 && $2 == $3 && $1 > 0 && $1 < 255 { g++ } END { print r + 0, c + 0, g + 0 }'
+}
+
 current_mode() { xrandr | sed -n 's/.*current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
+mode_is() { [ "$(current_mode)" = "$1" ]; }

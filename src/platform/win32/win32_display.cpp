@@ -66,14 +66,7 @@ std::string Win32System::openWindow(int width, int height) {
 
 std::string Win32System::openFullScreen(int width, int height) {
     // Exactly the mode asked for, or nothing: no other size, depth or rate is tried.
-    DEVMODEA mode{};
-    mode.dmSize = sizeof mode;
-    mode.dmPelsWidth = DWORD(width);
-    mode.dmPelsHeight = DWORD(height);
-    mode.dmBitsPerPel = 32;
-    mode.dmDisplayFrequency = 60;
-    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL | DM_DISPLAYFREQUENCY;
-    if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) {
+    if (!setGameMode(width, height)) {
         DEVMODEA desktop{};
         desktop.dmSize = sizeof desktop;
         std::string got = "none";
@@ -87,7 +80,46 @@ std::string Win32System::openFullScreen(int width, int height) {
         return "the screen did not switch to " + sizeText(width, height);
     frameWidth_ = width;
     frameHeight_ = height;
-    return makeWindow(WS_POPUP, 0, 0);
+    std::string problem = makeWindow(WS_POPUP, 0, 0);
+    fullScreen_ = problem.empty();
+    return problem;
+}
+
+bool Win32System::setGameMode(int width, int height) {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = DWORD(width);
+    mode.dmPelsHeight = DWORD(height);
+    mode.dmBitsPerPel = 32;
+    mode.dmDisplayFrequency = 60;
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL | DM_DISPLAYFREQUENCY;
+    return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+}
+
+// Another program took the focus from the full screen (Alt+Tab, the Windows key, a window of
+// its own), or gave it back. A topmost popup in the game's mode would stay over the desktop and
+// hide the window the player now types into: the game steps aside, minimised, with the
+// desktop's mode back, until it is activated again.
+void Win32System::followFocus() {
+    if (!fullScreen_ || active_ != steppedAside_) return;
+    steppedAside_ = !active_;
+    if (steppedAside_) {
+        SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ShowWindow(window_, SW_SHOWMINNOACTIVE);
+        ChangeDisplaySettingsA(nullptr, 0);
+        modeChanged_ = false;
+        return;
+    }
+    if (!setGameMode(width_, height_)) {
+        lost_ = "the screen did not switch back to " + sizeText(width_, height_);
+        return;
+    }
+    modeChanged_ = true;
+    ShowWindow(window_, SW_RESTORE);
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, width_, height_, SWP_SHOWWINDOW);
+    // What the screen showed went with the mode; the frames presented while away are all in
+    // the frame buffer, which is shown whole.
+    showWhole_ = true;
 }
 
 std::string Win32System::makeWindow(unsigned long style, int left, int top) {
@@ -162,6 +194,9 @@ void Win32System::closeDisplay() {
     // The desktop's own mode back, however the run ends.
     if (modeChanged_) ChangeDisplaySettingsA(nullptr, 0);
     modeChanged_ = false;
+    fullScreen_ = false;
+    steppedAside_ = false;
+    active_ = true;
     showWhole_ = true;
 }
 

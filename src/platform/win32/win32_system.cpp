@@ -128,6 +128,9 @@ void Win32System::pumpEvents(Input& input) {
     pumping_ = nullptr;
     // A key held through a focus change may be let go while another program has the keyboard.
     if (input.hasStaleKeys()) input.keepStale(keysDown_());
+    // Not while a message is handled: Wine, still busy with the X event behind it, would not
+    // pass the window's new place in the stack on to the window manager.
+    followFocus();
 }
 
 std::intptr_t Win32System::handleMessage(HWND window, unsigned message, std::uintptr_t wParam,
@@ -176,6 +179,7 @@ std::intptr_t Win32System::handleMessage(HWND window, unsigned message, std::uin
         case WM_KILLFOCUS:
             if (input) input->focusChanged(keysDown_());
             return 0;
+        case WM_ACTIVATEAPP: active_ = wParam != 0; return 0;
         case WM_GETMINMAXINFO: allowFrameSize(*reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
         case WM_PAINT: paintWhole(window); return 0;
         case WM_CLOSE: return 0;  // the close box and Alt+F4: only Escape ends the game

@@ -56,6 +56,7 @@ public:
 
     void pumpEvents(Input& input) override;
     int stopSignal() override;
+    std::string displayLost() override { return lost_; }
 
     // The window procedure's way back in; not for the game.
     std::intptr_t handleMessage(HWND__* window, unsigned message, std::uintptr_t wParam,
@@ -64,17 +65,23 @@ public:
 private:
     std::string openWindow(int width, int height);
     std::string openFullScreen(int width, int height);
+    bool setGameMode(int width, int height);
     std::string makeWindow(unsigned long style, int left, int top);
     void allowFrameSize(tagMINMAXINFO& limits) const;
     std::string makeShownFrame(int width, int height);
+    void followFocus();
     void paintWhole(HWND__* window);
 
     std::function<std::vector<int>()> keysDown_;
     std::int64_t counterHz_ = 1;
     std::int64_t counterStart_ = 0;
     bool timerPeriodSet_ = false;
-    bool modeChanged_ = false;  // the desktop mode is to be put back
-    int frameWidth_ = 0;        // the whole window, frame and all: maybe larger than the desktop
+    bool modeChanged_ = false;   // the desktop mode is to be put back
+    bool fullScreen_ = false;    // the window is the game's full screen...
+    bool steppedAside_ = false;  // ...minimised, in the desktop's mode, while another program has the focus
+    bool active_ = true;         // this program has the focus, as WM_ACTIVATEAPP last said
+    std::string lost_;           // why the run cannot go on, once it cannot
+    int frameWidth_ = 0;         // the whole window, frame and all: maybe larger than the desktop
     int frameHeight_ = 0;
     int width_ = 0;
     int height_ = 0;
