@@ -151,7 +151,8 @@ package: package-deps
 # build-windows/craterduel.exe and craterduel-<version>-windows-x86_64.zip. ImageMagick makes the icon.
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix imagemagick zip
 # Wine runs it for the tests, on the same X servers and tools as the real-window tests.
-WINE_PACKAGES := wine wine64 unzip xvfb xauth x11-utils x11-xserver-utils xdotool xserver-xorg-core xserver-xorg-video-dummy
+WINE_PACKAGES := wine wine64 unzip xvfb xauth x11-utils x11-xserver-utils xdotool xserver-xorg-core xserver-xorg-video-dummy \
+	xterm openbox
 
 windows-deps:
 	$(call install_missing,$(WINDOWS_PACKAGES),--no-install-recommends)

@@ -46,4 +46,7 @@ if(BUILD_TESTING)
   target_compile_options(gtest PRIVATE -O0)
   target_compile_options(gtest_main PRIVATE -O0)
   add_subdirectory(tests)
+  # The backend's own key and focus messages, posted to a real window in the same run under Wine.
+  target_sources(unit_tests PRIVATE tests/windows/key_messages_test.cpp)
+  target_link_libraries(unit_tests PRIVATE craterduel_win32)
 endif()

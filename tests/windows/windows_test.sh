@@ -90,12 +90,31 @@ else
             fail "click on terrain at $spot,40: output $(tail -2 "$work/out" | cat -A | paste -sd' '), pixel now $(pixel "$work/after.png" $((240 + spot)) 252)"
     fi
 
+    # The game reads the pointer in the frame that sees the press. A drag that leaves the window
+    # within that frame prints where it went, as the window saw it (the press captured the
+    # pointer); a slower one prints where it began. Letting go outside prints nothing more.
+    while read -r fx fy tx ty pause px py what; do
+        xdotool mousemove $((240 + fx)) $((212 + fy)) sleep 0.05 mousedown 1 sleep "$pause" \
+            mousemove $((240 + tx)) $((212 + ty)) sleep 0.1 mouseup 1
+        wait_lines $((lines + 2)) && sleep 0.1
+        [ "$(lines_out)" = $((lines + 2)) ] && [ "$(tail -2 "$work/out" | tr -d '\r' | paste -sd' ')" = "$px $py" ] &&
+            pass "a drag $what prints $px,$py" ||
+            fail "a drag $what: wanted $px $py, output $(tail -n +$((lines + 1)) "$work/out" | cat -A | paste -sd' ')"
+        lines=$(lines_out)
+    done <<'EOF'
+400 188 -30 188 0 -30 188 left out of the window
+400 300 400 700 0 400 700 down out of the window
+600 100 830 100 0 830 100 right out of the window
+200 100 200 -40 0 200 -40 up out of the window
+300 200 -30 200 0.1 300 200 slowly, left out of the window
+EOF
+
     # Keys reach the window only with the pointer over it: there is no window manager.
     xdotool mousemove 640 700
-    before=$(red_centre)
+    before=$(fighter_x red)
     xdotool keydown Left && sleep 0.6 && xdotool keyup Left
     sleep 0.2
-    after=$(red_centre)
+    after=$(fighter_x red)
     [ -n "$before" ] && [ -n "$after" ] && [ "$after" -lt $((before - 10)) ] &&
         pass "a held Left walks red left (x $before -> $after)" || fail "held Left: red's x $before -> $after"
 
@@ -106,9 +125,26 @@ else
     [ "$shots_before" = 0 ] && [ "$shots" -gt 0 ] && pass "a held J shoots ($shots shot pixels)" ||
         fail "held J: shot pixels $shots_before before, $shots while held"
 
+    # H held while an xterm takes the keyboard and gives it back: cyan walks, stops, stays put
+    # while X's auto-repeat sends H to the game again, and walks on only after a fresh press.
+    frame=$(game_window 806)
+    if ! start_xterm || [ -z "$frame" ]; then
+        fail "no xterm ($term) or no game window ($frame) for the focus change"
+    else
+        start=$(fighter_x cyan)
+        xdotool windowfocus "$frame" keydown h sleep 0.3 windowfocus "$term"
+        away=$(stopped_x cyan)
+        xdotool windowfocus "$frame" sleep 0.8
+        back=$(fighter_x cyan)
+        xdotool keyup h sleep 0.1 keydown h sleep 0.3 keyup h
+        again=$(stopped_x cyan)
+        [ -n "$start" ] && [ -n "$away" ] && [ -n "$again" ] && [ "$away" -gt $((start + 10)) ] &&
+            [ "$back" = "$away" ] && [ "$again" -gt $((back + 10)) ] &&
+            pass "H held through a focus change stays dead until pressed again (cyan's x $start, $away, $back, $again)" ||
+            fail "H held through a focus change: cyan's x $start, away $away, back $back, pressed again $again"
+    fi
+
     # The close box sits at the right of the caption Wine draws; Alt+F4 asks the same.
-    frame=$(xdotool search --class craterduel.exe | while read -r id; do
-        xwininfo -id "$id" | grep -q 'Width: 806' && echo "$id"; done | head -1)
     xdotool mousemove 1031 200 click 1 mousemove 640 700 key alt+F4
     sleep 1
     kill -0 "$game_pid" 2>/dev/null && [ -n "$frame" ] && xwininfo -id "$frame" | grep -q IsViewable &&
@@ -128,6 +164,31 @@ else
     fail "the window run for Ctrl+C printed its grid size (stdout: $(cat -A "$work/out"))"
 fi
 stop_game
+
+# --- windows larger than the 1280x1024 desktop (the caption off its top) or narrower than
+# Windows would make a captioned one: the size asked for, centred, so a click at the screen's
+# given pixel reaches the client's given one ---
+while read -r width height cols rows screen_x screen_y client_x client_y; do
+    start_game "$width" "$height" 0
+    if wait_lines 2; then
+        grid=$(tr -d '\r' <"$work/out" | sed 's/^Graphics.*: //' | paste -sd' ')
+        xdotool mousemove "$screen_x" "$screen_y" click 1
+        wait_lines 4
+        click=$(tr -d '\r' <"$work/out" | tail -n +3 | paste -sd' ')
+        [ "$grid" = "$cols $rows" ] && [ "$click" = "$client_x $client_y" ] &&
+            pass "a ${width}x$height window has $cols by $rows cells, screen $screen_x,$screen_y at client $client_x,$client_y" ||
+            fail "a ${width}x$height window, clicked at screen $screen_x,$screen_y: stdout $(cat -A "$work/out" | paste -sd' ')"
+        end_game
+        [ "$status" = 0 ] || fail "Escape gave $status in the ${width}x$height window"
+    else
+        wait_game 10
+        fail "the ${width}x$height window: status $status, stdout $(cat -A "$work/out"), stderr $(cat -A "$work/err")"
+    fi
+    stop_game
+done <<'EOF'
+1600 1200 100 75 1279 1023 1439 1111
+64 48 4 3 671 535 63 47
+EOF
 
 # --- refusals: one line on standard error and the status ---
 while IFS='|' read -r answers want_status want_err; do
@@ -154,6 +215,9 @@ if [ "$(id -u)" != 0 ]; then
 else
     end_screen
     start_screen /usr/lib/xorg/Xorg -config "$here/../e2e/xorg_dummy.conf" -noreset -logfile "$work/xorg.log" || exit 1
+    # A desktop's window manager, which has Alt+Tab, and another program to switch to.
+    start_wm && start_xterm || exit 1
+    client_area=800x600+0+0
     start_game 800 600 1
     if ! wait_lines 2; then
         fail "the full-screen run printed its grid size (stdout: $(cat -A "$work/out"))"
@@ -166,6 +230,30 @@ else
         [ "$mode" = 800x600 ] && [ "$size" = 800x600 ] && [ "$pointer" = "x:400 y:300" ] &&
             pass "the full screen switches to 800x600 with the pointer centred" ||
             fail "full screen: mode $mode, screenshot $size, pointer $pointer"
+
+        # Alt+Tab to the xterm: the game steps aside, minimised and no longer above the others,
+        # with the desktop's mode back. Activated again, as by its task bar button, it takes its
+        # mode back, above the others, shows the whole arena again and plays on.
+        win=$(game_window 800)
+        states() { xprop -id "$win" _NET_WM_STATE 2>/dev/null | sed 's/.*= //'; }
+        hidden() { ! viewable "$win"; }
+        xdotool key alt+Tab
+        eventually mode_is 1280x1024 && eventually hidden
+        [ -n "$win" ] && mode_is 1280x1024 && hidden && [[ "$(states)" != *ABOVE* ]] &&
+            pass "Alt+Tab gives the desktop its 1280x1024 back and minimises the game" ||
+            fail "after Alt+Tab: mode $(current_mode), window $win viewable $(viewable "$win" && echo yes), states $(states)"
+        xdotool windowactivate "$win"
+        eventually mode_is 800x600 && eventually viewable "$win" && sleep 0.3
+        colours=$(arena_colours)
+        before=$(fighter_x red)
+        xdotool keydown Left sleep 0.4 keyup Left
+        after=$(stopped_x red)
+        read -r red cyan grey <<<"$colours"
+        mode_is 800x600 && viewable "$win" && [[ "$(states)" == *ABOVE* ]] && [ "$red" -gt 0 ] &&
+            [ "$cyan" -gt 0 ] && [ "$grey" -gt 100000 ] && [ -n "$before" ] && [ -n "$after" ] &&
+            [ "$after" -lt $((before - 10)) ] &&
+            pass "activated again, the game has its 800x600 and the arena back and plays on" ||
+            fail "activated again: mode $(current_mode), states $(states), red, cyan, grey pixels $colours, red's x $before -> $after"
         end_game
         mode=$(current_mode)
         [ "$status" = 0 ] && [ "$mode" = 1280x1024 ] && pass "Escape gives 0 and the desktop's 1280x1024 back" ||
@@ -183,6 +271,27 @@ else
             fail "after Ctrl+C: status $status, mode $mode"
     else
         fail "the second full-screen run did not switch modes (stdout: $(cat -A "$work/out"))"
+    fi
+    stop_game
+
+    # A mode the screen drops while the game is away: the game cannot take it back, and ends
+    # with one line and status 3, in the desktop's mode.
+    output=$(xrandr | awk '/ connected/ { print $1; exit }')
+    xrandr --newmode 900x700 50.112 900 940 1030 1152 700 703 713 725 -hsync +vsync &&
+        xrandr --addmode "$output" 900x700
+    start_game 900 700 1
+    if wait_lines 2 && eventually mode_is 900x700; then
+        win=$(game_window 900)
+        xdotool key alt+Tab
+        eventually mode_is 1280x1024 && xrandr --delmode "$output" 900x700 && xrandr --rmmode 900x700
+        xdotool windowactivate "$win"
+        wait_game 10
+        err=$(tr -d '\r' <"$work/err")
+        [ "$status" = 3 ] && [ "$err" = "craterduel: lost the display: the screen did not switch back to 900x700" ] &&
+            mode_is 1280x1024 && pass "a mode gone while the game was away ends the run with 3 and one line" ||
+            fail "a mode gone while the game was away: status $status, mode $(current_mode), stderr $(cat -A "$work/err")"
+    else
+        fail "the 900x700 full screen did not start (stdout: $(cat -A "$work/out"), mode $(current_mode))"
     fi
     stop_game
 fi

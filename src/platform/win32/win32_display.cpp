@@ -1,6 +1,7 @@
 // win32_display.cpp -- the Windows backend's display: a fixed centred window or an exact full-screen mode
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/win32/win32_system.h"
@@ -50,23 +51,22 @@ std::string Win32System::openWindow(int width, int height) {
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame{0, 0, width, height};
     if (!AdjustWindowRect(&frame, style, FALSE)) return lastError("no window frame");
+    frameWidth_ = frame.right - frame.left;
+    frameHeight_ = frame.bottom - frame.top;
     // The client area is centred, with each halving truncated; the frame goes around it.
     const int left = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
     const int top = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
-    return makeWindow(style, left + frame.left, top + frame.top, frame.right - frame.left,
-                      frame.bottom - frame.top);
+    if (std::string problem = makeWindow(style, left + frame.left, top + frame.top); !problem.empty())
+        return problem;
+    // Another size would play another arena than asked for: the size asked for, or no window.
+    if (width_ != width || height_ != height)
+        return "Windows allowed a client area of only " + sizeText(width_, height_);
+    return {};
 }
 
 std::string Win32System::openFullScreen(int width, int height) {
     // Exactly the mode asked for, or nothing: no other size, depth or rate is tried.
-    DEVMODEA mode{};
-    mode.dmSize = sizeof mode;
-    mode.dmPelsWidth = DWORD(width);
-    mode.dmPelsHeight = DWORD(height);
-    mode.dmBitsPerPel = 32;
-    mode.dmDisplayFrequency = 60;
-    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL | DM_DISPLAYFREQUENCY;
-    if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) {
+    if (!setGameMode(width, height)) {
         DEVMODEA desktop{};
         desktop.dmSize = sizeof desktop;
         std::string got = "none";
@@ -78,21 +78,65 @@ std::string Win32System::openFullScreen(int width, int height) {
     modeChanged_ = true;
     if (GetSystemMetrics(SM_CXSCREEN) != width || GetSystemMetrics(SM_CYSCREEN) != height)
         return "the screen did not switch to " + sizeText(width, height);
-    return makeWindow(WS_POPUP, 0, 0, width, height);
+    frameWidth_ = width;
+    frameHeight_ = height;
+    std::string problem = makeWindow(WS_POPUP, 0, 0);
+    fullScreen_ = problem.empty();
+    return problem;
 }
 
-std::string Win32System::makeWindow(unsigned long style, int left, int top, int width, int height) {
+bool Win32System::setGameMode(int width, int height) {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = DWORD(width);
+    mode.dmPelsHeight = DWORD(height);
+    mode.dmBitsPerPel = 32;
+    mode.dmDisplayFrequency = 60;
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL | DM_DISPLAYFREQUENCY;
+    return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+}
+
+// Another program took the focus from the full screen (Alt+Tab, the Windows key, a window of
+// its own), or gave it back. A topmost popup in the game's mode would stay over the desktop and
+// hide the window the player now types into: the game steps aside, minimised, with the
+// desktop's mode back, until it is activated again.
+void Win32System::followFocus() {
+    if (!fullScreen_ || active_ != steppedAside_) return;
+    steppedAside_ = !active_;
+    if (steppedAside_) {
+        SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ShowWindow(window_, SW_SHOWMINNOACTIVE);
+        ChangeDisplaySettingsA(nullptr, 0);
+        modeChanged_ = false;
+        return;
+    }
+    if (!setGameMode(width_, height_)) {
+        lost_ = "the screen did not switch back to " + sizeText(width_, height_);
+        return;
+    }
+    modeChanged_ = true;
+    ShowWindow(window_, SW_RESTORE);
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, width_, height_, SWP_SHOWWINDOW);
+    // What the screen showed went with the mode; the frames presented while away are all in
+    // the frame buffer, which is shown whole.
+    showWhole_ = true;
+}
+
+std::string Win32System::makeWindow(unsigned long style, int left, int top) {
     const DWORD extra = style == WS_POPUP ? WS_EX_TOPMOST : 0;
     // No title: the window keeps the system's default one.
     // Wine, started right after another run, has been seen to fail now and then with no error
     // given: such a failure gets one more try.
     for (int attempt = 0; attempt < 2 && !window_; ++attempt) {
         SetLastError(0);
-        window_ = CreateWindowExA(extra, windowClass, "", style, left, top, width, height, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), this);
+        window_ = CreateWindowExA(extra, windowClass, "", style, left, top, frameWidth_, frameHeight_,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), this);
         if (!window_ && GetLastError() != 0) break;
     }
     if (!window_) return lastError("no window");
+    // Creating the window cut it down to the desktop before it could say how large it may be;
+    // sized again, it answers WM_GETMINMAXINFO itself.
+    SetWindowPos(window_, nullptr, left, top, frameWidth_, frameHeight_, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
     GetClientRect(window_, &client);
     width_ = client.right;
@@ -103,6 +147,17 @@ std::string Win32System::makeWindow(unsigned long style, int left, int top, int 
     SetFocus(window_);
     UpdateWindow(window_);
     return {};
+}
+
+// Windows keeps a captioned window within the desktop and wide enough for its caption's
+// buttons; the window is to have the size asked for, whether larger or smaller.
+void Win32System::allowFrameSize(MINMAXINFO& limits) const {
+    limits.ptMinTrackSize.x = std::min<LONG>(limits.ptMinTrackSize.x, frameWidth_);
+    limits.ptMinTrackSize.y = std::min<LONG>(limits.ptMinTrackSize.y, frameHeight_);
+    limits.ptMaxTrackSize.x = std::max<LONG>(limits.ptMaxTrackSize.x, frameWidth_);
+    limits.ptMaxTrackSize.y = std::max<LONG>(limits.ptMaxTrackSize.y, frameHeight_);
+    limits.ptMaxSize.x = std::max<LONG>(limits.ptMaxSize.x, frameWidth_);
+    limits.ptMaxSize.y = std::max<LONG>(limits.ptMaxSize.y, frameHeight_);
 }
 
 std::string Win32System::makeShownFrame(int width, int height) {
@@ -139,6 +194,9 @@ void Win32System::closeDisplay() {
     // The desktop's own mode back, however the run ends.
     if (modeChanged_) ChangeDisplaySettingsA(nullptr, 0);
     modeChanged_ = false;
+    fullScreen_ = false;
+    steppedAside_ = false;
+    active_ = true;
     showWhole_ = true;
 }
 

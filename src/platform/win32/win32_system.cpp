@@ -36,16 +36,16 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     }
 }
 
-std::vector<int> keysDownNow() {
+}  // namespace
+
+std::vector<int> keysPhysicallyDown() {
     std::vector<int> down;
     for (int key = 1; key < Input::keyCount; ++key)
         if (GetAsyncKeyState(key) & 0x8000) down.push_back(key);
     return down;
 }
 
-}  // namespace
-
-Win32System::Win32System() {
+Win32System::Win32System(std::function<std::vector<int>()> keysDown) : keysDown_(std::move(keysDown)) {
     // Answers are read as on Linux, carriage returns and all dropped by the line reader; the
     // game's own lines keep text mode, so each ends in CR LF as a Windows console expects.
     _setmode(_fileno(stdin), _O_BINARY);
@@ -127,7 +127,10 @@ void Win32System::pumpEvents(Input& input) {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     pumping_ = nullptr;
     // A key held through a focus change may be let go while another program has the keyboard.
-    if (input.hasStaleKeys()) input.keepStale(keysDownNow());
+    if (input.hasStaleKeys()) input.keepStale(keysDown_());
+    // Not while a message is handled: Wine, still busy with the X event behind it, would not
+    // pass the window's new place in the stack on to the window manager.
+    followFocus();
 }
 
 std::intptr_t Win32System::handleMessage(HWND window, unsigned message, std::uintptr_t wParam,
@@ -174,8 +177,10 @@ std::intptr_t Win32System::handleMessage(HWND window, unsigned message, std::uin
             return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
-            if (input) input->focusChanged(keysDownNow());
+            if (input) input->focusChanged(keysDown_());
             return 0;
+        case WM_ACTIVATEAPP: active_ = wParam != 0; return 0;
+        case WM_GETMINMAXINFO: allowFrameSize(*reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
         case WM_PAINT: paintWhole(window); return 0;
         case WM_CLOSE: return 0;  // the close box and Alt+F4: only Escape ends the game
         case WM_SYSCOMMAND:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/system.h"
@@ -10,6 +11,7 @@
 struct HWND__;
 struct HDC__;
 struct HBITMAP__;
+struct tagMINMAXINFO;
 
 namespace platform {
 
@@ -24,9 +26,13 @@ constexpr int consoleClosedStop = 1;
 // before, they end the program as any console program's. Called when the display opens.
 void catchConsoleControl();
 
+// The keys physically down now, whichever program has the keyboard.
+std::vector<int> keysPhysicallyDown();
+
 class Win32System final : public System {
 public:
-    Win32System();
+    // keysDown: where the keys physically down are read, for keys held through a focus change.
+    explicit Win32System(std::function<std::vector<int>()> keysDown = keysPhysicallyDown);
     ~Win32System() override;
     Win32System(const Win32System&) = delete;
     Win32System& operator=(const Win32System&) = delete;
@@ -50,6 +56,7 @@ public:
 
     void pumpEvents(Input& input) override;
     int stopSignal() override;
+    std::string displayLost() override { return lost_; }
 
     // The window procedure's way back in; not for the game.
     std::intptr_t handleMessage(HWND__* window, unsigned message, std::uintptr_t wParam,
@@ -58,14 +65,24 @@ public:
 private:
     std::string openWindow(int width, int height);
     std::string openFullScreen(int width, int height);
-    std::string makeWindow(unsigned long style, int left, int top, int width, int height);
+    bool setGameMode(int width, int height);
+    std::string makeWindow(unsigned long style, int left, int top);
+    void allowFrameSize(tagMINMAXINFO& limits) const;
     std::string makeShownFrame(int width, int height);
+    void followFocus();
     void paintWhole(HWND__* window);
 
+    std::function<std::vector<int>()> keysDown_;
     std::int64_t counterHz_ = 1;
     std::int64_t counterStart_ = 0;
     bool timerPeriodSet_ = false;
-    bool modeChanged_ = false;  // the desktop mode is to be put back
+    bool modeChanged_ = false;   // the desktop mode is to be put back
+    bool fullScreen_ = false;    // the window is the game's full screen...
+    bool steppedAside_ = false;  // ...minimised, in the desktop's mode, while another program has the focus
+    bool active_ = true;         // this program has the focus, as WM_ACTIVATEAPP last said
+    std::string lost_;           // why the run cannot go on, once it cannot
+    int frameWidth_ = 0;         // the whole window, frame and all: maybe larger than the desktop
+    int frameHeight_ = 0;
     int width_ = 0;
     int height_ = 0;
     HWND__* window_ = nullptr;
