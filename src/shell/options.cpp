@@ -17,6 +17,11 @@ Choice parseArguments(std::span<const std::string_view> args) {
     return choice;
 }
 
+std::vector<std::string_view> argumentsOf(int argc, const char* const* argv) {
+    if (argc < 2 || !argv) return {};
+    return {argv + 1, argv + argc};
+}
+
 const HelpNotes posixHelp{
     "  3         the display went away while the game ran (its X server or Wayland\n"
     "            compositor ended, or the window was destroyed)\n"
@@ -24,7 +29,9 @@ const HelpNotes posixHelp{
     "  130       interrupted by Ctrl+C (SIGINT)\n"
     "  131       quit by Ctrl+\\ (SIGQUIT)\n"
     "  143       ended by kill (SIGTERM)\n",
-    "The full manual: man 6 craterduel"};
+    "The full manual: man 6 craterduel",
+    "On Wayland the compositor places the window (a client cannot centre itself\n"
+    "there), and a full screen the output cannot switch to is scaled to fit.\n"};
 
 const HelpNotes windowsHelp{
     "  129       the console window was closed\n"
@@ -37,9 +44,8 @@ std::string usageText(const HelpNotes& notes) {
            "\n"
            "A duel for two players on one keyboard. The game first asks on the console for\n"
            "the display's width and height in pixels and its mode (0 a window, any other\n"
-           "number the full screen), then opens the arena and prints its size in cells.\n"
-           "On Wayland the compositor places the window (a client cannot centre itself\n"
-           "there), and a full screen the output cannot switch to is scaled to fit.\n"
+           "number the full screen), then opens the arena and prints its size in cells.\n" +
+           std::string(notes.windowSystem) +
            "\n"
            "Controls          red fighter      cyan fighter\n"
            "  walk            arrow keys       T F G H  (up, left, down, right)\n"

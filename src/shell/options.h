@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 class System;
@@ -27,6 +28,8 @@ Choice parseArguments(std::span<const std::string_view> args);
 struct HelpNotes {
     std::string_view stops;
     std::string_view manual;
+    // What the window system decides for the game, after the opening paragraph; none on Windows.
+    std::string_view windowSystem = {};
 };
 // A POSIX desktop's: a display that goes away, the signals, and the manual page.
 extern const HelpNotes posixHelp;
@@ -39,6 +42,10 @@ std::string usageText(const HelpNotes& notes = posixHelp);
 std::string versionText(std::string_view version);
 // One line naming the argument and pointing to --help.
 std::string badArgumentText(std::string_view argument);
+
+// The arguments after the program's name; none when the program was started without even a name
+// (argc 0, argv holding only its closing null).
+std::vector<std::string_view> argumentsOf(int argc, const char* const* argv);
 
 // What the program does with its command line. The game runs only without arguments, so a
 // wrong argument is refused before any prompt. Returns the exit status.

@@ -6,7 +6,7 @@
 #include "shell/options.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const std::vector<std::string_view> args = shell::argumentsOf(argc, argv);
     platform::Win32System sys;
     return shell::runCommandLine(sys, args, CRATERDUEL_VERSION, shell::windowsHelp);
 }

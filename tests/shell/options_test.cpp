@@ -54,6 +54,31 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--help", "--bogus"}, Request::badArgument, "--bogus"},
                       ArgsCase{{"x", "y"}, Request::badArgument, "x"}));
 
+// The arguments after the program's name. A program can be started with no arguments at all, not
+// even its own name (execve with an argument vector of only its closing null): argc is 0 then.
+struct ArgvCase {
+    const char* name;
+    std::vector<const char*> argv;  // without the closing null
+    std::vector<std::string_view> args;
+};
+
+void PrintTo(const ArgvCase& c, std::ostream* os) { *os << c.name; }
+
+class ArgumentsOf : public ::testing::TestWithParam<ArgvCase> {};
+
+TEST_P(ArgumentsOf, AreThoseAfterTheName) {
+    std::vector<const char*> argv = GetParam().argv;
+    const int argc = int(argv.size());
+    argv.push_back(nullptr);
+    EXPECT_EQ(shell::argumentsOf(argc, argv.data()), GetParam().args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArgumentsOf,
+    ::testing::Values(ArgvCase{"NotEvenAName", {}, {}}, ArgvCase{"OnlyTheName", {"craterduel"}, {}},
+                      ArgvCase{"TwoArguments", {"craterduel", "--help", "x"}, {"--help", "x"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Escape before the first frame, so a run that plays ends right after start-up.
 void escapeAtOnce(ScriptedSystem& sys) {
     sys.events = [](platform::Input& in) { in.keyEvent(platform::vk::escape, true, false); };
@@ -127,7 +152,7 @@ TEST(Usage, EachProgramsNotesTakeTheirPlaceInTheHelp) {
         {"Windows",
          shell::windowsHelp,
          {0, 1, 2, 129, 130, 149, 255},
-         {"SIG", "man 6", "display went away", "131 ", "143 "}},
+         {"SIG", "man 6", "display went away", "131 ", "143 ", "Wayland"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
