@@ -12,6 +12,7 @@
 #include "platform/canvas/canvas.h"
 #include "platform/retrace.h"
 #include "platform/sdl/sdl_system.h"
+#include "platform/sdl/surface_write.h"
 
 namespace platform {
 
@@ -39,11 +40,36 @@ double preciseNowMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The back buffer is always opaque, so its bytes read the same as the XRGB layout window
-// surfaces have: named as that, SDL copies the rows as they are instead of converting pixels.
-Uint32 canvasFormatFor(const SDL_Surface* surface) {
-    return surface->format->format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888
-                                                             : SDL_PIXELFORMAT_ARGB8888;
+// Only the changed rectangles inside `bounds`, or all of `bounds` when `whole`: into `rects`, kept by
+// the caller so that a frame allocates nothing.
+std::span<const SDL_Rect> toShow(std::span<const Rect> changed, const SDL_Rect& bounds, bool whole,
+                                 std::vector<SDL_Rect>& rects) {
+    rects.clear();
+    if (whole) {
+        rects.push_back(bounds);
+        return rects;
+    }
+    for (const Rect& r : changed) {
+        SDL_Rect c{r.x, r.y, r.width, r.height};
+        if (SDL_IntersectRect(&c, &bounds, &c)) rects.push_back(c);
+    }
+    return rects;
+}
+
+// The same in output pixels, for a picture of `width` x `height` placed at `fit`; `all` when the
+// whole is to be shown.
+std::span<const SDL_Rect> toShowFitted(std::span<const Rect> changed, int width, int height, const Fit& fit,
+                                       bool whole, const SDL_Rect& all, std::vector<SDL_Rect>& rects) {
+    if (whole) {
+        rects.assign(1, all);
+        return rects;
+    }
+    toShow(changed, {0, 0, width, height}, false, rects);
+    for (SDL_Rect& r : rects) {
+        const Rect shown = showing({r.x, r.y, r.w, r.h}, fit);
+        r = {shown.x, shown.y, shown.width, shown.height};
+    }
+    return rects;
 }
 
 }  // namespace
@@ -104,21 +130,6 @@ bool SdlSystem::fullScreenLost() const {
 
 bool SdlSystem::presentWaitsForRetrace() { return renderer_ && retraceTrusted_ && !fullScreenLost(); }
 
-// Only the changed rectangles inside `bounds`, unless what the window system shows, or what SDL
-// keeps for it, may have been lost since the last frame: then the whole frame.
-std::span<const SDL_Rect> SdlSystem::toShow(std::span<const Rect> changed, const SDL_Rect& bounds) {
-    shownRects_.clear();
-    if (showWhole_) {
-        shownRects_.push_back(bounds);
-        return shownRects_;
-    }
-    for (const Rect& r : changed) {
-        SDL_Rect c{r.x, r.y, r.width, r.height};
-        if (SDL_IntersectRect(&c, &bounds, &c)) shownRects_.push_back(c);
-    }
-    return shownRects_;
-}
-
 void SdlSystem::present(const Canvas& canvas, std::span<const Rect> changed) {
     if (!window_) return;
     // While another program has the screen nothing is shown; the caller keeps the pace, and the
@@ -131,23 +142,10 @@ void SdlSystem::present(const Canvas& canvas, std::span<const Rect> changed) {
     else presentSurface(canvas, changed);
 }
 
-// The same in window pixels, for a picture placed at `fit`; `whole` when all of it is to be shown.
-void SdlSystem::toShowFitted(std::span<const Rect> changed, const Canvas& canvas, const Fit& fit,
-                             const SDL_Rect& whole) {
-    if (showWhole_) {
-        shownRects_.assign(1, whole);
-        return;
-    }
-    toShow(changed, {0, 0, canvas.width(), canvas.height()});
-    for (SDL_Rect& r : shownRects_) {
-        const Rect shown = showing({r.x, r.y, r.w, r.h}, fit);
-        r = {shown.x, shown.y, shown.width, shown.height};
-    }
-}
-
 void SdlSystem::presentRenderer(const Canvas& canvas, std::span<const Rect> changed) {
     const int pitch = canvas.width() * 4;
-    for (const SDL_Rect& r : toShow(changed, {0, 0, canvas.width(), canvas.height()}))
+    for (const SDL_Rect& r :
+         toShow(changed, {0, 0, canvas.width(), canvas.height()}, showWhole_, rectBuffer_))
         SDL_UpdateTexture(texture_, &r, canvas.data() + std::size_t(r.y) * std::size_t(canvas.width()) + r.x,
                           pitch);
     int outputWidth = 0, outputHeight = 0;
@@ -182,66 +180,25 @@ void SdlSystem::presentSurface(const Canvas& canvas, std::span<const Rect> chang
         presentScaled(canvas, surface, changed);
         return;
     }
-    const int pitch = canvas.width() * 4;
     const SDL_Rect bounds{0, 0, std::min(canvas.width(), surface->w), std::min(canvas.height(), surface->h)};
-    const auto rects = toShow(changed, bounds);
-    const Uint32 to = surface->format->format;
-    const Uint32 from = canvasFormatFor(surface);
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    for (const SDL_Rect& r : rects) {
-        const Pixel* source = canvas.data() + std::size_t(r.y) * std::size_t(canvas.width()) + r.x;
-        auto* target = static_cast<Uint8*>(surface->pixels) + std::size_t(r.y) * std::size_t(surface->pitch) +
-                       std::size_t(r.x) * 4;
-        SDL_ConvertPixels(r.w, r.h, from, source, pitch, to, target, surface->pitch);
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    const auto rects = toShow(changed, bounds, showWhole_, rectBuffer_);
+    writeRects(canvas, surface, rects);
     if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
     showWhole_ = false;
 }
 
-SDL_Rect SdlSystem::blitScaled(const Canvas& canvas, SDL_Surface* surface) {
-    const Fit fit = fitInside(canvas.width(), canvas.height(), surface->w, surface->h);
-    SDL_Rect to{fit.x, fit.y, fit.width, fit.height};
-    const Uint32 from = canvasFormatFor(surface);
-    auto* pixels = const_cast<Pixel*>(canvas.data());  // SDL reads it only
-    if (!canvasSurface_ || canvasSurface_->pixels != pixels || canvasSurface_->format->format != from) {
-        if (canvasSurface_) SDL_FreeSurface(canvasSurface_);
-        canvasSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels, canvas.width(), canvas.height(), 32,
-                                                            canvas.width() * 4, from);
-        if (!canvasSurface_) return to;
-        SDL_SetSurfaceBlendMode(canvasSurface_, SDL_BLENDMODE_NONE);
-    }
-    if (showWhole_) SDL_FillRect(surface, nullptr, 0);
-    SDL_BlitScaled(canvasSurface_, nullptr, surface, &to);
-    return to;
-}
-
 void SdlSystem::presentScaled(const Canvas& canvas, SDL_Surface* surface, std::span<const Rect> changed) {
     // The surface keeps the last frame, so only what changed is scaled into it again, each part
-    // to exactly the pixels the whole picture scaled at once would show. The game's pixels can be
-    // written as they are only into the XRGB layout; any other goes through SDL, whole.
-    const Uint32 format = surface->format->format;
-    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
-        const SDL_Rect to = blitScaled(canvas, surface);
-        if (showWhole_) SDL_UpdateWindowSurface(window_);
-        else SDL_UpdateWindowSurfaceRects(window_, &to, 1);
-        showWhole_ = false;
-        return;
-    }
+    // to exactly the pixels the whole picture scaled at once would show.
     const Fit fit = fitInside(canvas.width(), canvas.height(), surface->w, surface->h);
-    const Rect picture{fit.x, fit.y, fit.width, fit.height};
-    toShowFitted(changed, canvas, fit, {picture.x, picture.y, picture.width, picture.height});
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const SDL_Rect picture{fit.x, fit.y, fit.width, fit.height};
+    const auto rects =
+        toShowFitted(changed, canvas.width(), canvas.height(), fit, showWhole_, picture, rectBuffer_);
     // What lies around the picture is black.
     if (showWhole_) SDL_FillRect(surface, nullptr, 0);
-    for (const SDL_Rect& r : shownRects_)
-        scaleInto(canvas.data(), canvas.width(), canvas.height(),
-                  static_cast<std::uint32_t*>(surface->pixels), std::size_t(surface->pitch) / 4, fit,
-                  {r.x, r.y, r.w, r.h});
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    writeScaledRects(canvas, surface, fit, rects, scaleBuffer_);
     if (showWhole_) SDL_UpdateWindowSurface(window_);
-    else if (!shownRects_.empty())
-        SDL_UpdateWindowSurfaceRects(window_, shownRects_.data(), int(shownRects_.size()));
+    else if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
     showWhole_ = false;
 }
 
@@ -260,23 +217,16 @@ void SdlSystem::presentShared(const Canvas& canvas, std::span<const Rect> change
                         : Fit{0, 0, std::min(canvas.width(), width), std::min(canvas.height(), height), 1.0};
     // What changed, in window pixels; shown whole, the black around a scaled picture too.
     const SDL_Rect window{0, 0, width, height};
-    toShowFitted(changed, canvas, fit, window);
-    shared_.changed(shownRects_);
+    const auto rects =
+        toShowFitted(changed, canvas.width(), canvas.height(), fit, showWhole_, window, rectBuffer_);
+    shared_.changed(rects);
 
     // Only what this buffer lacks of the frame is drawn into it.
     const SDL_Rect picture{fit.x, fit.y, fit.width, fit.height};
-    auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
-    const std::size_t pitch = std::size_t(surface->pitch) / 4;
     const auto draw = [&](SDL_Rect r) {
         if (!SDL_IntersectRect(&r, &picture, &r)) return;
-        if (scaled) {
-            scaleInto(canvas.data(), canvas.width(), canvas.height(), pixels, pitch, fit,
-                      {r.x, r.y, r.w, r.h});
-            return;
-        }
-        const Pixel* source = canvas.data() + std::size_t(r.y) * std::size_t(canvas.width()) + r.x;
-        SDL_ConvertPixels(r.w, r.h, canvasFormatFor(surface), source, canvas.width() * 4,
-                          surface->format->format, pixels + std::size_t(r.y) * pitch + r.x, surface->pitch);
+        if (scaled) writeScaledRects(canvas, surface, fit, {&r, 1}, scaleBuffer_);
+        else writeRects(canvas, surface, {&r, 1});
     };
     if (shared_.lacksWhole()) {
         if (scaled) SDL_FillRect(surface, nullptr, 0);

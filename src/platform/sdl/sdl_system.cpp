@@ -45,7 +45,7 @@ std::string SdlSystem::openDisplay(int width, int height, bool fullScreen) {
 
     fullScreen_ = fullScreen;
     fit_ = {0, 0, width, height, 1.0};
-    shownRects_.reserve(64);  // a busy frame's worth, so presenting does not allocate as play warms up
+    rectBuffer_.reserve(64);  // a busy frame's worth, so presenting does not allocate as play warms up
     std::string problem = fullScreen ? openFullScreen(width, height) : openWindow(width, height);
     if (problem.empty()) watch_.attach(window_);
     if (!problem.empty()) closeDisplay();
@@ -71,7 +71,11 @@ std::string SdlSystem::openWindow(int width, int height) {
     // SDL's Wayland driver has no window surface of its own without GL; shared memory handed to
     // the compositor costs a copy of the frame, GL drawn in software many times that.
     if (wayland) return shared_.attach(window_) ? showShared() : openRenderer(width, height);
-    return showSurface();
+    // SDL makes no window surface for a visual of 30 bits a pixel; a renderer shows the same pixels.
+    const std::string noSurface = showSurface();
+    if (noSurface.empty()) return {};
+    const std::string noRenderer = openRenderer(width, height);
+    return noRenderer.empty() ? std::string() : noSurface + "; " + noRenderer;
 }
 
 std::string SdlSystem::openFullScreen(int width, int height) {
@@ -153,13 +157,11 @@ void SdlSystem::closeDisplay() {
     const bool lost = !watch_.lost().empty();
     shared_.detach();
     if (!lost) {
-        if (canvasSurface_) SDL_FreeSurface(canvasSurface_);
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         // Destroying a full-screen window puts the desktop mode back.
         if (window_) SDL_DestroyWindow(window_);
     }
-    canvasSurface_ = nullptr;
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;

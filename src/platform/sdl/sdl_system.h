@@ -66,15 +66,9 @@ private:
     void presentRenderer(const Canvas& canvas, std::span<const Rect> changed);
     void presentSurface(const Canvas& canvas, std::span<const Rect> changed);
     void presentShared(const Canvas& canvas, std::span<const Rect> changed);
-    // The picture scaled into `surface` by SDL, centred, black around it when the whole is shown;
-    // where it went.
-    SDL_Rect blitScaled(const Canvas& canvas, SDL_Surface* surface);
     // A full screen the window system made another size than the game: the picture scaled, only
     // what changed.
     void presentScaled(const Canvas& canvas, SDL_Surface* surface, std::span<const Rect> changed);
-    std::span<const SDL_Rect> toShow(std::span<const Rect> changed, const SDL_Rect& bounds);
-    void toShowFitted(std::span<const Rect> changed, const Canvas& canvas, const Fit& fit,
-                      const SDL_Rect& whole);
     bool fullScreenLost() const;
     // Where the picture sits in the window as it is now.
     void updateFit();
@@ -97,11 +91,13 @@ private:
     struct Point {
         int x, y;
     };
-    std::optional<Point> placedPointer_;    // where the game put the pointer, until the first click
-    bool showWhole_ = true;                 // the next present shows the whole frame, not what changed
-    SDL_Surface* shownSurface_ = nullptr;   // the window surface the last frame went to
-    std::vector<SDL_Rect> shownRects_;      // kept between frames so presenting allocates nothing
-    SDL_Surface* canvasSurface_ = nullptr;  // the back buffer as SDL sees it, for scaling
+    std::optional<Point> placedPointer_;   // where the game put the pointer, until the first click
+    bool showWhole_ = true;                // the next present shows the whole frame, not what changed
+    SDL_Surface* shownSurface_ = nullptr;  // the window surface the last frame went to
+    // Room for what a frame shows, and for a scaled rectangle on its way into a surface of another
+    // format, kept from frame to frame so that presenting allocates nothing.
+    std::vector<SDL_Rect> rectBuffer_;
+    std::vector<std::uint32_t> scaleBuffer_;
 };
 
 }  // namespace platform
