@@ -3,7 +3,7 @@
 
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libsdl2-dev libgtest-dev libgmock-dev \
             libbenchmark-dev xvfb xauth x11-utils xterm xdotool imagemagick libx11-dev libxtst-dev \
-            libxrandr-dev libwayland-dev clang-format clang-tidy
+            libxrandr-dev libx11-xcb-dev libwayland-dev clang-format clang-tidy
 # A Wayland desktop for the real-window tests and figures: weston nested in an Xvfb, with XWayland.
 WAYLAND_PACKAGES := weston xwayland
 # A headless X server that really switches modes, for the full-screen tests and figures. Their

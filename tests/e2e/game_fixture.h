@@ -26,7 +26,7 @@ protected:
     void startServer(int width, int height) { x_ = std::make_unique<XServer>(width, height); }
 
     void startGame(std::string_view answers, bool endInput = false) {
-        game_ = std::make_unique<GameProcess>(x_->name(), answers, endInput);
+        game_ = std::make_unique<GameProcess>(x_->name(), answers, endInput, launch_);
     }
 
     // Starts the game and waits until its window is up, settled and focused, so keys
@@ -57,6 +57,7 @@ protected:
 
     std::unique_ptr<XServer> x_;  // declared first so the game goes before its server
     std::unique_ptr<GameProcess> game_;
+    Launch launch_;  // what startGame sets beyond the display and the answers
     std::string launchProblem_;
 };
 

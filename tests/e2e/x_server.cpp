@@ -48,9 +48,10 @@ bool displayLooksTaken(int n) {
            stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) == 0;
 }
 
-XServer::XServer(int width, int height) {
+XServer::XServer(int width, int height, int depth) {
     XSetErrorHandler(ignoreXError);
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string screen =
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     for (int n = 120; n < 200 && dpy_ == nullptr; ++n) {
         if (displayLooksTaken(n)) continue;
         int ready[2];

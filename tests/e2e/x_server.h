@@ -38,9 +38,9 @@ bool displayLooksTaken(int n);
 
 class XServer {
 public:
-    // Starts Xvfb at width x height x 24 on the first free display from :120.
-    // Throws std::runtime_error if no server comes up in a few seconds.
-    XServer(int width, int height);
+    // Starts Xvfb at width x height and `depth` bits of colour (15, 16, 24 or 30) on the first
+    // free display from :120. Throws std::runtime_error if no server comes up in a few seconds.
+    XServer(int width, int height, int depth = 24);
     // Takes over a server already accepting connections on `name` (process `server`, which it
     // stops when done). Throws std::runtime_error if the server refuses connections.
     XServer(const std::string& name, pid_t server);

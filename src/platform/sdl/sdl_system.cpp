@@ -152,15 +152,20 @@ void SdlSystem::movePointer(int x, int y) {
 }
 
 void SdlSystem::closeDisplay() {
-    // A display that went away has nothing left to take down: each request to it would only
-    // raise one more error, and SDL's own shutdown gives Xlib back its handlers that print them.
-    const bool lost = !watch_.lost().empty();
+    // A Wayland connection the compositor closed has nothing left to take down: each request
+    // would only fail. On X11 the connection outlives a lost window (one that breaks ends the run
+    // where it happens), so the window is taken down as always, which also gives the desktop its
+    // own mode back; the errors that raises come in before SDL quits, while the watch's handler
+    // is there to take them.
+    const bool connected = watch_.connected();
     shared_.detach();
-    if (!lost) {
+    if (connected) {
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
+        watch_.prepareToHide();
         // Destroying a full-screen window puts the desktop mode back.
         if (window_) SDL_DestroyWindow(window_);
+        watch_.drain();
     }
     texture_ = nullptr;
     renderer_ = nullptr;
@@ -168,13 +173,18 @@ void SdlSystem::closeDisplay() {
     retraceTrusted_ = false;
     focus_.detach();
     pads_.stop();
-    if (sdlStarted_ && !lost) SDL_Quit();
+    if (sdlStarted_ && connected) SDL_Quit();
     sdlStarted_ = false;
-    // Only now: taking a lost window down raises X errors of its own.
     watch_.detach();
     shownSurface_ = nullptr;
     showWhole_ = true;
     placedPointer_.reset();
+}
+
+std::string SdlSystem::displayLost() {
+    std::string why = watch_.lost();
+    if (!why.empty()) watch_.told();
+    return why;
 }
 
 int SdlSystem::stopSignal() { return caughtStopSignal(); }

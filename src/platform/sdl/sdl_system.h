@@ -54,7 +54,7 @@ public:
 
     void pumpEvents(Input& input) override;
     int stopSignal() override;
-    std::string displayLost() override { return watch_.lost(); }
+    std::string displayLost() override;
 
 private:
     std::string openWindow(int width, int height);

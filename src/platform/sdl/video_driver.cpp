@@ -2,7 +2,12 @@
 #include "platform/sdl/video_driver.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -36,9 +41,67 @@ bool foundNoServer(const char* driver, const std::string& reason) {
            reason == std::string(driver) + " not available";
 }
 
-// What one driver needed and did not find.
-std::string whyNot(const char* driver, const std::string& reason) {
+// What is written to standard error while it lives, taken from there. An X server that refuses a
+// client (a missing or wrong authorisation cookie, no client slot left) says why in its answer to
+// the connection, and the X client library writes that to standard error and nowhere else.
+class ErrorOutputCapture {
+public:
+    ErrorOutputCapture() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        file_ = memfd_create("craterduel-stderr", MFD_CLOEXEC);
+        if (saved_ < 0 || file_ < 0 || dup2(file_, STDERR_FILENO) < 0) restore();
+    }
+    ~ErrorOutputCapture() { restore(); }
+    ErrorOutputCapture(const ErrorOutputCapture&) = delete;
+    ErrorOutputCapture& operator=(const ErrorOutputCapture&) = delete;
+
+    // Standard error back where it was, and what was written to it meanwhile.
+    std::string release() {
+        std::fflush(stderr);
+        std::string text;
+        if (file_ >= 0 && saved_ >= 0) {
+            char buffer[512];
+            ssize_t n = 0;
+            for (off_t at = 0; (n = pread(file_, buffer, sizeof buffer, at)) > 0; at += n)
+                text.append(buffer, std::size_t(n));
+        }
+        restore();
+        return text;
+    }
+
+private:
+    void restore() {
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+        if (file_ >= 0) close(file_);
+        saved_ = file_ = -1;
+    }
+
+    int saved_ = -1;
+    int file_ = -1;
+};
+
+// The first line of a text with something on it, without the spaces and line ends around it.
+std::string firstLine(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        const std::size_t first = text.find_first_not_of(" \t", start);
+        if (first < end) return text.substr(first, text.find_last_not_of(" \t", end - 1) + 1 - first);
+        start = end + 1;
+    }
+    return {};
+}
+
+// What one driver needed and did not find. `refusal` is what an X server that refused the
+// connection said.
+std::string whyNot(const char* driver, const std::string& reason, const std::string& refusal) {
     if (named(driver, "x11")) {
+        if (!refusal.empty())
+            return quoted("DISPLAY") + ": the X server there refused the connection (" + refusal + ")";
         if (!foundNoServer(driver, reason)) return quoted("DISPLAY") + ": " + reason;
         return quoted("DISPLAY") + (isSet("DISPLAY") ? ", with no X server there" : "");
     }
@@ -68,13 +131,22 @@ std::string startVideo() {
         if (showsNothing(driver)) continue;
         // Wayland's client library complains on stderr when it has no runtime folder to look in,
         // so without one it is not asked.
-        std::string reason;
+        std::string reason, refusal;
         if (!named(driver, "wayland") || isSet("XDG_RUNTIME_DIR")) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return {};
+            std::optional<ErrorOutputCapture> capture;
+            if (named(driver, "x11")) capture.emplace();
+            const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
             reason = SDL_GetError();
+            const std::string written = capture ? capture->release() : std::string();
+            // Anything else said on the way is passed on as it was.
+            if (started) {
+                if (!written.empty()) std::fwrite(written.data(), 1, written.size(), stderr);
+                return {};
+            }
+            refusal = firstLine(written);
         }
-        problems += (problems.empty() ? "" : "; ") + whyNot(driver, reason);
+        problems += (problems.empty() ? "" : "; ") + whyNot(driver, reason, refusal);
     }
     if (asked)
         problems = quoted("SDL_VIDEODRIVER") +
