@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "arena_view.h"
 #include "game_fixture.h"
 #include "game_process.h"
+#include "weston_session.h"
 #include "xorg_fixture.h"
 
 // After gtest: Xlib's macros would break its names.
@@ -245,6 +247,65 @@ TEST_P(OwnWindowDestroyed, OnASwitchedModeGivesTheModeBack) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, OwnWindowDestroyed, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "UnderOpenbox" : "Alone"; });
+
+// ---------------------------------------------------------------------------
+// Native Wayland: a shared-memory buffer that cannot be made is named by the call that failed and
+// its reason, at start-up and mid-run alike; a compositor that ends the connection for the
+// buffer's sake says which object and which error.
+
+struct BufferFault {
+    const char* name;
+    const char* fault;  // what the preloaded faults make go wrong: the call, and which buffer
+    int status;
+    const char* said;  // how the one line on the error stream starts
+    bool played;       // the game opened before the fault
+};
+
+void PrintTo(const BufferFault& f, std::ostream* os) { *os << f.name; }
+
+class WaylandBufferFault : public ::testing::TestWithParam<BufferFault> {};
+
+TEST_P(WaylandBufferFault, IsNamedWithItsReason) {
+    const BufferFault& f = GetParam();
+    WestonSession desk(1280, 1024);
+    Launch launch;
+    launch.env = desk.nativeEnv();
+    launch.env["LD_PRELOAD"] = CRATERDUEL_SHM_FAULTS;
+    launch.env["CRATERDUEL_SHM_FAULT"] = f.fault;
+    // The faults come first among the libraries, before the sanitizers' own; the Wayland
+    // libraries keep blocks to the end.
+    launch.env["ASAN_OPTIONS"] = "detect_leaks=0:verify_asan_link_order=0";
+    GameProcess game("", "800\n600\n0\n", false, launch);
+    EXPECT_TRUE(exitsWith(game, f.status));
+    const std::string err = game.err();
+    // libwayland says a protocol error its own way first; the game's line is the last.
+    const std::size_t last = err.rfind('\n', err.size() - 2) + 1;
+    EXPECT_EQ(err.compare(last, std::strlen(f.said), f.said), 0) << err;
+    EXPECT_EQ(game.out(), std::string(kPrompts) + (f.played ? "50\n38\n" : "")) << err;
+}
+
+#define NO_BUFFER "craterduel: cannot open a 800x600 window: no shared-memory buffer for the window ("
+#define NO_NEXT_BUFFER "craterduel: lost the display: no shared-memory buffer for the next frame ("
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WaylandBufferFault,
+    ::testing::Values(
+        BufferFault{"NoFileAtStart", "memfd_create:1", 1, NO_BUFFER "memfd_create: Too many open files)\n",
+                    false},
+        BufferFault{"FileTooLargeAtStart", "ftruncate:1", 1, NO_BUFFER "ftruncate: File too large)\n", false},
+        BufferFault{"NoMemoryAtStart", "mmap:1", 1, NO_BUFFER "mmap: Cannot allocate memory)\n", false},
+        // The second buffer is made at the second frame, while the compositor holds the first.
+        BufferFault{"NoFileMidRun", "memfd_create:2", 3,
+                    NO_NEXT_BUFFER "memfd_create: Too many open files)\n", true},
+        BufferFault{"FileTooLargeMidRun", "ftruncate:2", 3, NO_NEXT_BUFFER "ftruncate: File too large)\n",
+                    true},
+        BufferFault{"NoMemoryMidRun", "mmap:2", 3, NO_NEXT_BUFFER "mmap: Cannot allocate memory)\n", true},
+        BufferFault{
+            "FileShorterThanTheBuffer", "short:2", 3,
+            "craterduel: lost the display: the Wayland compositor closed the connection for a protocol "
+            "error (error 2 on wl_buffer@",
+            true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

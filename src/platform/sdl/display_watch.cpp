@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <wayland-client-core.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/system.h"
@@ -102,7 +104,18 @@ void DisplayWatch::detach() {
 std::string DisplayWatch::lost() const {
     if (x11_) return xLost;
     if (wayland_) {
-        if (const int error = wl_display_get_error(wayland_))
+        const int error = wl_display_get_error(wayland_);
+        if (error == EPROTO) {
+            // The compositor ended the connection for something the game sent: which object, of
+            // which interface, and the interface's own error code.
+            const wl_interface* interface = nullptr;
+            std::uint32_t id = 0;
+            const std::uint32_t code = wl_display_get_protocol_error(wayland_, &interface, &id);
+            return "the Wayland compositor closed the connection for a protocol error (error " +
+                   std::to_string(code) + " on " + (interface ? interface->name : "object") + "@" +
+                   std::to_string(id) + ")";
+        }
+        if (error != 0)
             return "the Wayland compositor closed the connection (" + std::string(std::strerror(error)) + ")";
     }
     return {};

@@ -87,7 +87,7 @@ std::string SdlSystem::showShared() {
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     SDL_Surface* surface = shared_.next(width, height);
-    if (!surface) return sdlError("no shared-memory buffer");
+    if (!surface) return "no shared-memory buffer for the window (" + shared_.failure() + ")";
     SDL_FillRect(surface, nullptr, 0);
     const SDL_Rect whole{0, 0, width, height};
     shared_.changed({&whole, 1});
@@ -206,7 +206,8 @@ void SdlSystem::presentShared(const Canvas& canvas, std::span<const Rect> change
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     SDL_Surface* surface = shared_.next(width, height);
-    // Both buffers still with the compositor: this frame is dropped, and the next shown whole.
+    // Both buffers still with the compositor: this frame is dropped, and the next shown whole. A
+    // buffer that could not be made ends the run (displayLost says why).
     if (!surface) {
         showWhole_ = true;
         return;

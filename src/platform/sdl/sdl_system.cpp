@@ -183,6 +183,9 @@ void SdlSystem::closeDisplay() {
 
 std::string SdlSystem::displayLost() {
     std::string why = watch_.lost();
+    // Without a buffer to draw in, nothing more can be shown.
+    if (why.empty() && !shared_.failure().empty())
+        why = "no shared-memory buffer for the next frame (" + shared_.failure() + ")";
     if (!why.empty()) watch_.told();
     return why;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -54,6 +55,7 @@ void WaylandBuffers::detach() {
     if (queue_) wl_event_queue_destroy(queue_);
     shm_ = nullptr;
     queue_ = nullptr;
+    failure_.clear();
     display_ = nullptr;
     surface_ = nullptr;
     drawn_ = nullptr;
@@ -70,14 +72,21 @@ bool WaylandBuffers::make(Buffer& b, int width, int height) {
     drop(b);
     const int pitch = width * 4;
     b.bytes = pitch * height;
+    // Each call that fails says why in errno; the player hears it in the call's own words.
+    const auto failed = [&](const char* call) {
+        failure_ = std::string(call) + ": " + std::strerror(errno);
+        return false;
+    };
     const int fd = memfd_create("craterduel-frame", MFD_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return failed("memfd_create");
     if (ftruncate(fd, b.bytes) != 0) {
+        failed("ftruncate");
         close(fd);
         return false;
     }
     b.memory = mmap(nullptr, std::size_t(b.bytes), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (b.memory == MAP_FAILED) {
+        failed("mmap");
         b.memory = nullptr;
         close(fd);
         return false;
@@ -90,6 +99,7 @@ bool WaylandBuffers::make(Buffer& b, int width, int height) {
     wl_buffer_add_listener(b.buffer, &listener, &b);
     // XRGB8888 as the compositor reads it is SDL's RGB888: the back buffer's rows copy as they are.
     b.pixels = SDL_CreateRGBSurfaceWithFormatFrom(b.memory, width, height, 32, pitch, SDL_PIXELFORMAT_RGB888);
+    if (!b.pixels) failure_ = std::string("SDL: ") + SDL_GetError();
     return b.pixels != nullptr;
 }
 

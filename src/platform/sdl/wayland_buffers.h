@@ -4,6 +4,7 @@
 #include <SDL_rect.h>
 
 #include <span>
+#include <string>
 
 #include "platform/sdl/buffer_lag.h"
 
@@ -33,8 +34,10 @@ public:
     bool attached() const { return shm_ != nullptr; }
 
     // A surface of width x height to draw the next frame into, or nullptr while the compositor
-    // still reads both.
+    // still reads both, or when a buffer of that size could not be made (then failure() says why).
     SDL_Surface* next(int width, int height);
+    // Empty until a buffer could not be made; then the call that failed and its reason.
+    const std::string& failure() const { return failure_; }
     // The next frame differs from the last shown by `changed`: every buffer now lacks that.
     void changed(std::span<const SDL_Rect> rects);
     // What next()'s surface lacks of the next frame: the whole of it, or these rectangles.
@@ -63,6 +66,7 @@ private:
     Buffer buffers_[BufferLag::buffers];
     BufferLag lag_;            // where each buffer differs from the frame to come
     Buffer* drawn_ = nullptr;  // the one next() handed out
+    std::string failure_;
 };
 
 }  // namespace platform
