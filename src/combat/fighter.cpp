@@ -21,10 +21,30 @@ struct Controls {
     std::int32_t team;
 };
 
-constexpr Controls redControls{
-    255, 0,   0, platform::vk::left, platform::vk::right, platform::vk::up, platform::vk::down, 'J', 'I',
-    'L', 'K', 1};
-constexpr Controls cyanControls{0, 255, 255, 'F', 'H', 'T', 'G', 'A', 'W', 'D', 'S', 2};
+constexpr Controls redControls{.red = 255,
+                               .green = 0,
+                               .blue = 0,
+                               .left = platform::vk::left,
+                               .right = platform::vk::right,
+                               .up = platform::vk::up,
+                               .down = platform::vk::down,
+                               .fireLeft = 'J',
+                               .fireUp = 'I',
+                               .fireRight = 'L',
+                               .fireDown = 'K',
+                               .team = 1};
+constexpr Controls cyanControls{.red = 0,
+                                .green = 255,
+                                .blue = 255,
+                                .left = 'F',
+                                .right = 'H',
+                                .up = 'T',
+                                .down = 'G',
+                                .fireLeft = 'A',
+                                .fireUp = 'W',
+                                .fireRight = 'D',
+                                .fireDown = 'S',
+                                .team = 2};
 
 using arena::cellSize;
 using arena::halfCell;

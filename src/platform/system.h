@@ -14,7 +14,21 @@ namespace platform {
 class Canvas;
 class Input;
 
-// Called by the shell only. The SDL backend is the real one; tests script their own.
+// Called by the shell only. Three backends are real: SDL on Linux desktops (X11 and Wayland,
+// src/platform/sdl/), Win32 (src/platform/win32/) and the browser (src/platform/web/); the tests
+// script their own (tests/support/scripted_system.h).
+//
+// How a frame reaches the screen: the game draws into the Canvas, which records the box of every
+// drawing in the layer's list (arena/layer.h); the next frame the layer puts the terrain back
+// under those boxes instead of redrawing it all, and mergeDrawnIntoChanged hands present() the
+// boxes of both frames, and the cells that changed, as `changed`; the backend copies only those.
+//
+// A new backend implements every pure function below, in this order of use: the console and the
+// clock from the first prompt; openDisplay, then movePointer for a full screen; each frame
+// presentWaitsForRetrace (and the clock, to wait), pumpEvents (through the input queries),
+// stopSignal and displayLost where the platform can end a run from outside, then present;
+// closeDisplay at the end. Its main() builds it and hands it to shell::runCommandLine (the page's,
+// having no command line, to shell::run).
 class System {
 public:
     virtual ~System() = default;
@@ -48,7 +62,9 @@ public:
     // Hands every pending window event to the input model, and every gamepad's arrival, state
     // and leaving as input.h describes; then writes the model's pad notices to the error stream.
     virtual void pumpEvents(Input& input) = 0;
-    // Non-zero once SIGINT, SIGTERM, SIGHUP or SIGQUIT asked the run to end: the signal's number.
+    // Non-zero once the platform's own way of ending a program asked the run to end; the run then
+    // ends with status 128 + this number. On POSIX the signal's number (SIGINT 2, SIGTERM 15,
+    // SIGHUP 1, SIGQUIT 3); on Windows Ctrl+C 2, Ctrl+Break 21, the console closed 1.
     virtual int stopSignal() { return 0; }
     // Empty while the display lives; once it went away (its server or compositor gone, the window
     // destroyed by another program), what happened, for the one line the run ends with.
