@@ -84,5 +84,7 @@ extern "C" void* mmap(void* address, size_t length, int protection, int flags, i
             offset = 0;
         }
     }
-    return reinterpret_cast<void*>(syscall(SYS_mmap, address, length, protection, flags, fd, offset));
+    // The system call gives the address back as a number.
+    const long mapped = syscall(SYS_mmap, address, length, protection, flags, fd, offset);
+    return reinterpret_cast<void*>(mapped);  // NOLINT(performance-no-int-to-ptr)
 }
