@@ -6,6 +6,7 @@
 set(CRATERDUEL_PLATFORM_SOURCES
   src/platform/clock.cpp
   src/platform/console.cpp
+  src/platform/gamepad.cpp
   src/platform/input.cpp
   src/platform/random.cpp
   src/platform/retrace.cpp

@@ -45,7 +45,8 @@ public:
     virtual void movePointer(int x, int y) = 0;
     virtual void closeDisplay() = 0;
 
-    // Hands every pending window event to the input model.
+    // Hands every pending window event to the input model, and every gamepad's arrival, state
+    // and leaving as input.h describes; then writes the model's pad notices to the error stream.
     virtual void pumpEvents(Input& input) = 0;
     // Non-zero once SIGINT, SIGTERM, SIGHUP or SIGQUIT asked the run to end: the signal's number.
     virtual int stopSignal() { return 0; }

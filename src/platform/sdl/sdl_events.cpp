@@ -1,6 +1,8 @@
-// sdl_events.cpp -- SDL's window events handed to the input model, pointer positions in game pixels
+// sdl_events.cpp -- SDL's window and pad events handed to the input model, pointer positions in game pixels
 #include <SDL.h>
 #include <SDL_syswm.h>
+
+#include <string>
 
 #include "platform/input.h"
 #include "platform/sdl/sdl_keys.h"
@@ -65,11 +67,18 @@ void SdlSystem::pumpEvents(Input& input) {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                     (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focus_.attached()))
                     input.focusChanged(keysDownNow());
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) pads_.focusGained(input);
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
                 showWhole_ = true;  // texture contents may be gone
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERDEVICEREMAPPED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION: pads_.handle(e, input); break;
             case SDL_SYSWMEVENT:
                 if (e.syswm.msg->subsystem == SDL_SYSWM_X11) focus_.handle(e.syswm.msg->msg.x11.event, input);
                 break;
@@ -81,6 +90,7 @@ void SdlSystem::pumpEvents(Input& input) {
     }
     // A key held through a focus change may be let go without any event reaching us.
     if (input.hasStaleKeys()) input.keepStale(keysDownNow());
+    if (const std::string notices = input.takePadNotices(); !notices.empty()) writeError(notices);
 }
 
 }  // namespace platform

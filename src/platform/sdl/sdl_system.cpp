@@ -41,6 +41,7 @@ std::string SdlSystem::openDisplay(int width, int height, bool fullScreen) {
     }
     sdlStarted_ = true;
     catchStopSignals();
+    pads_.start();
 
     fullScreen_ = fullScreen;
     fit_ = {0, 0, width, height, 1.0};
@@ -164,6 +165,7 @@ void SdlSystem::closeDisplay() {
     window_ = nullptr;
     retraceTrusted_ = false;
     focus_.detach();
+    pads_.stop();
     if (sdlStarted_ && !lost) SDL_Quit();
     sdlStarted_ = false;
     // Only now: taking a lost window down raises X errors of its own.

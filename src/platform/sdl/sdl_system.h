@@ -6,6 +6,7 @@
 
 #include "platform/sdl/display_watch.h"
 #include "platform/sdl/fit.h"
+#include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/wayland_buffers.h"
 #include "platform/sdl/x11_focus.h"
 #include "platform/system.h"
@@ -89,6 +90,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     X11FocusWatch focus_;  // attached when SDL runs on X11
+    SdlPads pads_;
     DisplayWatch watch_;
     WaylandBuffers shared_;  // attached where SDL runs on Wayland
     Fit fit_;                // where the picture sits in the window
