@@ -5,6 +5,7 @@ enable_language(RC)
 add_library(craterduel_win32 STATIC
   src/platform/win32/win32_system.cpp
   src/platform/win32/win32_display.cpp
+  src/platform/win32/win32_pads.cpp
 )
 target_link_libraries(craterduel_win32 PUBLIC craterduel_core gdi32 winmm)
 
@@ -46,4 +47,7 @@ if(BUILD_TESTING)
   target_compile_options(gtest PRIVATE -O0)
   target_compile_options(gtest_main PRIVATE -O0)
   add_subdirectory(tests)
+  # The pad slots' reading under Wine, beside the core's tests in the same run.
+  target_sources(unit_tests PRIVATE tests/platform/win32/win32_pads_test.cpp)
+  target_link_libraries(unit_tests PRIVATE craterduel_win32)
 endif()

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "platform/canvas/canvas.h"
 #include "platform/console.h"
@@ -128,6 +129,9 @@ void Win32System::pumpEvents(Input& input) {
     pumping_ = nullptr;
     // A key held through a focus change may be let go while another program has the keyboard.
     if (input.hasStaleKeys()) input.keepStale(keysDownNow());
+    // The pads as late as the keys, and only while the game's window is the one played.
+    pads_.read(input, nowMs(), window_ && GetForegroundWindow() == window_);
+    if (const std::string notices = input.takePadNotices(); !notices.empty()) writeError(notices);
 }
 
 std::intptr_t Win32System::handleMessage(HWND window, unsigned message, std::uintptr_t wParam,
@@ -175,6 +179,7 @@ std::intptr_t Win32System::handleMessage(HWND window, unsigned message, std::uin
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             if (input) input->focusChanged(keysDownNow());
+            pads_.focusMoved();
             return 0;
         case WM_PAINT: paintWhole(window); return 0;
         case WM_CLOSE: return 0;  // the close box and Alt+F4: only Escape ends the game
