@@ -50,4 +50,10 @@ if(BUILD_TESTING)
   # The pad slots' reading under Wine, beside the core's tests in the same run.
   target_sources(unit_tests PRIVATE tests/platform/win32/win32_pads_test.cpp)
   target_link_libraries(unit_tests PRIVATE craterduel_win32)
+  # An xinput1_4.dll that reports the pads a file beside it describes: the Windows script puts it
+  # beside a copy of the .exe. Everything linked in, as Wine's prefix has no MinGW runtime.
+  add_library(xinput_standin SHARED tests/windows/xinput_standin.cpp)
+  set_target_properties(xinput_standin PROPERTIES OUTPUT_NAME xinput1_4 PREFIX ""
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tests/windows)
+  target_link_options(xinput_standin PRIVATE -static -s)
 endif()
