@@ -254,30 +254,8 @@ else
         pass "Wine loads the stand-in xinput1_4.dll beside the .exe; pad 1 drives red" ||
         fail "the stand-in was not the DLL loaded: $(grep -i xinput "$work/err" | paste -sd' ')"
 
-    # Walking: the D-pad and the left stick (XInput's y upwards, at both ends of its range).
+    # A second pad drives cyan, checked before red's shots fly along cyan's row.
     until_true 10 red_shown
-    for held in "UP up" "LY=-32768 down" "LX=-32768 left" "RIGHT right"; do
-        set -- $held
-        screenshot "$work/now.png"
-        from=$(centre $red)
-        set_pads "0 $1"
-        until_true 3 walked $red "$from" "$2" && pass "pad 1's $1 walks red $2" ||
-            fail "pad 1's $1: red from $from to $(centre $red), not $2"
-        set_pads 0
-        sleep 0.2
-    done
-
-    # The four fire buttons, each the way it sits on the pad.
-    for held in "X left" "Y up" "B right" "A down"; do
-        set -- $held
-        until_true 5 no_shots || fail "shots still flying before $1"
-        set_pads "0 $1"
-        until_true 3 shooting "$2" && pass "pad 1's $1 fires red's shots $2" ||
-            fail "pad 1's $1: shots around $(centre $yellow), red at $(centre $red), not $2"
-        set_pads 0
-    done
-
-    # A second pad drives cyan.
     set_pads 0 1
     if until_true 5 said 'craterduel: gamepad "XInput pad 2" drives cyan'; then
         screenshot "$work/now.png"
@@ -289,6 +267,29 @@ else
     else
         fail "pad 2 was not seen (stderr: $(cat -A "$work/err" | tail -2 | paste -sd' '))"
     fi
+
+    # The four fire buttons, each the way it sits on the pad, where red starts: the arena is cut
+    # open around it, so its shots fly a while before they strike rock in every direction.
+    for held in "X left" "Y up" "B right" "A down"; do
+        set -- $held
+        until_true 5 no_shots || fail "shots still flying before $1"
+        set_pads "0 $1" 1
+        until_true 3 shooting "$2" && pass "pad 1's $1 fires red's shots $2" ||
+            fail "pad 1's $1: shots around $(centre $yellow), red at $(centre $red), not $2"
+        set_pads 0 1
+    done
+
+    # Walking: the D-pad and the left stick (XInput's y upwards, at both ends of its range).
+    for held in "UP up" "LY=-32768 down" "LX=-32768 left" "RIGHT right"; do
+        set -- $held
+        screenshot "$work/now.png"
+        from=$(centre $red)
+        set_pads "0 $1" 1
+        until_true 3 walked $red "$from" "$2" && pass "pad 1's $1 walks red $2" ||
+            fail "pad 1's $1: red from $from to $(centre $red), not $2"
+        set_pads 0 1
+        sleep 0.2
+    done
 
     # While Notepad has the focus the pads are not read; back, a walk held through it counts
     # only once let go and pressed again.
