@@ -5,6 +5,7 @@ enable_language(RC)
 add_library(craterduel_win32 STATIC
   src/platform/win32/win32_system.cpp
   src/platform/win32/win32_display.cpp
+  src/platform/win32/win32_pads.cpp
 )
 target_link_libraries(craterduel_win32 PUBLIC craterduel_core gdi32 winmm)
 
@@ -46,7 +47,14 @@ if(BUILD_TESTING)
   target_compile_options(gtest PRIVATE -O0)
   target_compile_options(gtest_main PRIVATE -O0)
   add_subdirectory(tests)
-  # The backend's own key and focus messages, posted to a real window in the same run under Wine.
-  target_sources(unit_tests PRIVATE tests/windows/key_messages_test.cpp)
+  # The backend's own key and focus messages, posted to a real window in the same run under Wine,
+  # and the pad slots' reading, beside the core's tests.
+  target_sources(unit_tests PRIVATE tests/windows/key_messages_test.cpp tests/platform/win32/win32_pads_test.cpp)
   target_link_libraries(unit_tests PRIVATE craterduel_win32)
+  # An xinput1_4.dll that reports the pads a file beside it describes: the Windows script puts it
+  # beside a copy of the .exe. Everything linked in, as Wine's prefix has no MinGW runtime.
+  add_library(xinput_standin SHARED tests/windows/xinput_standin.cpp)
+  set_target_properties(xinput_standin PROPERTIES OUTPUT_NAME xinput1_4 PREFIX ""
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tests/windows)
+  target_link_options(xinput_standin PRIVATE -static -s)
 endif()

@@ -296,6 +296,190 @@ else
     stop_game
 fi
 
+# --- gamepads through XInput ---
+# Back on a plain Xvfb. A copy of the .exe sits beside the stand-in xinput1_4.dll, which reports
+# the pads its pads.txt describes (tests/windows/xinput_standin.cpp); Wine loads it instead of its
+# own only when told to, and its trace of loaded DLLs shows which one came.
+end_screen
+start_screen Xvfb -screen 0 1280x1024x24 || exit 1
+mkdir -p "$work/pads"
+cp "$exe" "$build/tests/windows/xinput1_4.dll" "$work/pads/"
+
+# start_with OVERRIDES PROGRAM: start_game's run of PROGRAM with these DLL overrides added, and
+# Wine's trace of the DLLs it loads on standard error.
+start_with() {
+    printf '%s\n' 800 600 0 >"$work/in"
+    WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$1" WINEDEBUG=-all,+loaddll wine "$2" <"$work/in" >"$work/out" 2>"$work/err" &
+    game_pid=$!
+}
+# What the game itself wrote on standard error, without Wine's trace.
+game_err() { grep -v '^[0-9a-f]*:trace:loaddll:' "$work/err"; }
+# set_pads LINE...: what the stand-in reports from now on, a line per connected slot.
+set_pads() { printf '%s\n' "$@" >"$work/pads/pads.new" && mv "$work/pads/pads.new" "$work/pads/pads.txt"; }
+# centre R,G,B: the centre "x y" of the box around the client area's pixels of that colour.
+centre() {
+    convert "$work/now.png" -crop 800x600+240+212 +repage -fuzz 20% -fill black +opaque "rgb($1)" \
+        -format '%@' info: 2>/dev/null | sed -n 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4/p' |
+        awk '$1 > 0 { print int($3 + $1 / 2), int($4 + $2 / 2) }'
+}
+red=255,0,0 cyan=0,255,255 yellow=255,255,0
+# lies FROM TO WAY: TO is at least 10 pixels FROM's way of it (left, right, up or down), and less far across.
+lies() {
+    [ -n "$1" ] && [ -n "$2" ] && awk -v from="$1" -v to="$2" -v way="$3" 'BEGIN {
+        split(from, f, " "); split(to, t, " "); dx = t[1] - f[1]; dy = t[2] - f[2]
+        along = way == "left" ? -dx : way == "right" ? dx : way == "up" ? -dy : dy
+        across = way == "left" || way == "right" ? dy : dx
+        exit !(along >= 10 && across * across < along * along) }'
+}
+# walked COLOUR FROM WAY: the fighter of that colour is now FROM's way of it.
+walked() { screenshot "$work/now.png" && lies "$2" "$(centre "$1")" "$3"; }
+# shooting WAY: red's shots are seen that way of red.
+shooting() { screenshot "$work/now.png" && lies "$(centre $red)" "$(centre $yellow)" "$1"; }
+no_shots() { screenshot "$work/now.png" && [ -z "$(centre $yellow)" ]; }
+# The grid size comes before the first frame is shown.
+red_shown() { screenshot "$work/now.png" && [ -n "$(centre $red)" ]; }
+said() { tr -d '\r' <"$work/err" | grep -qxF "$1"; }
+# until_true SECONDS COMMAND...: true once COMMAND is, false if it is not within SECONDS.
+until_true() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+# A small Notepad well away from the game's window, to take the focus from it.
+for setting in iWindowPosX=0 iWindowPosY=860 iWindowPosDX=220 iWindowPosDY=120; do
+    wine reg add 'HKCU\Software\Microsoft\Notepad' /v "${setting%=*}" /t REG_DWORD /d "${setting#*=}" /f >/dev/null 2>&1
+done
+
+set_pads 0
+xdotool mousemove 640 700
+start_with xinput1_4=n "$work/pads/craterduel.exe"
+if ! wait_lines 2 || ! until_true 10 said 'craterduel: gamepad "XInput pad 1" drives red'; then
+    fail "pad 1 drives red under the stand-in (stderr: $(cat -A "$work/err" | tail -3 | paste -sd' '))"
+else
+    grep -q 'loaddll.*pads\\\\xinput1_4.dll" at [0-9A-F]*: native' "$work/err" &&
+        pass "Wine loads the stand-in xinput1_4.dll beside the .exe; pad 1 drives red" ||
+        fail "the stand-in was not the DLL loaded: $(grep -i xinput "$work/err" | paste -sd' ')"
+
+    # A second pad drives cyan, checked before red's shots fly along cyan's row.
+    until_true 10 red_shown
+    set_pads 0 1
+    if until_true 5 said 'craterduel: gamepad "XInput pad 2" drives cyan'; then
+        screenshot "$work/now.png"
+        from=$(centre $cyan)
+        set_pads 0 "1 RIGHT"
+        until_true 3 walked $cyan "$from" right && pass "pad 2 drives cyan: its RIGHT walks cyan right" ||
+            fail "pad 2's RIGHT: cyan from $from to $(centre $cyan)"
+        set_pads 0 1
+    else
+        fail "pad 2 was not seen (stderr: $(cat -A "$work/err" | tail -2 | paste -sd' '))"
+    fi
+
+    # The four fire buttons, each the way it sits on the pad, where red starts: the arena is cut
+    # open around it, so its shots fly a while before they strike rock in every direction.
+    for held in "X left" "Y up" "B right" "A down"; do
+        set -- $held
+        until_true 5 no_shots || fail "shots still flying before $1"
+        set_pads "0 $1" 1
+        until_true 3 shooting "$2" && pass "pad 1's $1 fires red's shots $2" ||
+            fail "pad 1's $1: shots around $(centre $yellow), red at $(centre $red), not $2"
+        set_pads 0 1
+    done
+
+    # Walking: the D-pad and the left stick (XInput's y upwards, at both ends of its range).
+    for held in "UP up" "LY=-32768 down" "LX=-32768 left" "RIGHT right"; do
+        set -- $held
+        screenshot "$work/now.png"
+        from=$(centre $red)
+        set_pads "0 $1" 1
+        until_true 3 walked $red "$from" "$2" && pass "pad 1's $1 walks red $2" ||
+            fail "pad 1's $1: red from $from to $(centre $red), not $2"
+        set_pads 0 1
+        sleep 0.2
+    done
+
+    # While Notepad has the focus the pads are not read; back, a walk held through it counts
+    # only once let go and pressed again.
+    until_true 5 no_shots
+    screenshot "$work/now.png"
+    from=$(centre $red)
+    wine notepad >/dev/null 2>&1 &
+    notepad_pid=$!
+    until_true 10 xdotool search --name Notepad >/dev/null
+    notepad=$(xdotool search --name Notepad | head -1)
+    focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$notepad" ]; }
+    unfocused() { ! focused; }
+    until_true 10 focused
+    set_pads "0 LEFT" 1
+    sleep 0.5
+    screenshot "$work/now.png"
+    away=$(centre $red)
+    xdotool mousemove 640 205 click 1 mousemove 640 700  # the game's caption: the focus comes back
+    until_true 10 unfocused
+    sleep 0.5
+    screenshot "$work/now.png"
+    back=$(centre $red)
+    set_pads 0 1
+    sleep 0.2
+    set_pads "0 LEFT" 1
+    until_true 3 walked $red "$from" left && [ "$away" = "$from" ] && [ "$back" = "$from" ] &&
+        pass "no pad is read while another program has the focus; a walk held through it counts once pressed anew" ||
+        fail "focus away and back: red at $from, $away while away, $back back, then $(centre $red)"
+    kill "$notepad_pid" 2>/dev/null
+    wait "$notepad_pid" 2>/dev/null
+
+    # Pad 1 leaves mid-walk: red stops where it is.
+    set_pads 1
+    if until_true 5 said 'craterduel: gamepad "XInput pad 1" left; it drove red'; then
+        sleep 0.2
+        screenshot "$work/now.png"
+        stopped=$(centre $red)
+        sleep 0.4
+        screenshot "$work/now.png"
+        [ -n "$stopped" ] && [ "$(centre $red)" = "$stopped" ] && pass "pad 1 leaving mid-walk stops red" ||
+            fail "after pad 1 left: red at $stopped, then $(centre $red)"
+    else
+        fail "pad 1's leaving was not told (stderr: $(cat -A "$work/err" | tail -2 | paste -sd' '))"
+    fi
+
+    set_pads "1 START BACK"
+    wait_game 10
+    [ "$status" = 0 ] && pass "Start with Back on pad 2 ends the run with 0" || fail "Start with Back gave $status"
+    printf 'craterduel: gamepad "XInput pad %s\r\n' '1" drives red' '2" drives cyan' '1" left; it drove red' >"$work/want"
+    printf 'Graphics Width: Graphics Height: Graphics Mode (0 = windowed, 1 = full screen) : 50\r\n38\r\n' >"$work/want_out"
+    game_err | cmp -s - "$work/want" && cmp -s "$work/out" "$work/want_out" &&
+        pass "a CR LF line on standard error for each pad that came or went, nothing more on standard output" ||
+        fail "pad run: stderr $(game_err | cat -A | paste -sd' '), stdout $(cat -A "$work/out" | paste -sd' ')"
+fi
+stop_game
+
+# With Wine's own XInput (every slot answers ERROR_DEVICE_NOT_CONNECTED) and with none at all,
+# the real .exe starts and plays with the keyboard, and says nothing of pads.
+for case in "Wine's own XInput|" "no XInput DLL|xinput1_4,xinput1_3,xinput9_1_0=d"; do
+    what=${case%|*}
+    start_with "${case#*|}" "$exe"
+    if ! wait_lines 2; then
+        fail "$what: the run printed no grid size (stdout: $(cat -A "$work/out"))"
+        stop_game
+        continue
+    fi
+    xdotool mousemove 640 700
+    until_true 10 red_shown
+    from=$(centre $red)
+    xdotool keydown Left
+    until_true 3 walked $red "$from" left
+    walked=$?
+    xdotool keyup Left
+    end_game
+    loaded=$(sed -n 's/.*loaddll.*\\\(xinput[0-9_]*\.dll\)" at [0-9A-F]*: \([a-z]*\)$/\1 \2/p' "$work/err" | sort -u | paste -sd' ')
+    want_loaded=$([ -n "${case#*|}" ] || echo "xinput1_4.dll builtin")
+    [ "$walked" = 0 ] && [ "$status" = 0 ] && [ -z "$(game_err)" ] && [ "$loaded" = "$want_loaded" ] &&
+        pass "$what (${loaded:-none loaded}): the keyboard walks red, Escape gives 0, no line on standard error" ||
+        fail "$what: loaded '$loaded', walked $walked, status $status, stderr $(game_err | cat -A | paste -sd' ')"
+done
+
 # The closing line a CI reads: every check of this script, counted.
 echo "windows: $passes passed, $failures failed"
 [ "$failures" = 0 ]

@@ -6,22 +6,23 @@ helper_pids=""  # the window manager and the xterm on the current screen
 game_pid=""
 status=""
 
-# start_screen SERVER [ARGS...]: the server on the first free display from 600, then Wine on it.
+# start_screen SERVER [ARGS...]: the server on a free display, then Wine on it. The server picks
+# the display itself and names it once it takes connections (-displayfd): two runs looking for a
+# free number at once would pick the same one, and one of them lose its server.
 start_screen() {
-    local n=600
-    while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    "$1" ":$n" "${@:2}" -nolisten tcp >/dev/null 2>&1 &
+    : >"$work/display"
+    "$1" -displayfd 3 "${@:2}" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     screen_pid=$!
-    export DISPLAY=:$n
     local tries=0
-    until xdpyinfo >/dev/null 2>&1; do
+    until grep -q '^[0-9][0-9]*$' "$work/display"; do
         tries=$((tries + 1))
         if [ $tries -gt 100 ] || ! kill -0 "$screen_pid" 2>/dev/null; then
-            echo "FAIL - $1 did not start on :$n"
+            echo "FAIL - $1 did not start"
             return 1
         fi
         sleep 0.1
     done
+    export DISPLAY=:$(cat "$work/display")
     # The prefix is made once; the first start takes ten seconds or more.
     [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
     wineserver -p

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "platform/canvas/canvas.h"
 #include "platform/console.h"
@@ -128,6 +129,9 @@ void Win32System::pumpEvents(Input& input) {
     pumping_ = nullptr;
     // A key held through a focus change may be let go while another program has the keyboard.
     if (input.hasStaleKeys()) input.keepStale(keysDown_());
+    // The pads as late as the keys, and only while the game's window is the one played.
+    pads_.read(input, nowMs(), window_ && GetForegroundWindow() == window_);
+    if (const std::string notices = input.takePadNotices(); !notices.empty()) writeError(notices);
     // Not while a message is handled: Wine, still busy with the X event behind it, would not
     // pass the window's new place in the stack on to the window manager.
     followFocus();
@@ -178,6 +182,7 @@ std::intptr_t Win32System::handleMessage(HWND window, unsigned message, std::uin
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             if (input) input->focusChanged(keysDown_());
+            pads_.focusMoved();
             return 0;
         case WM_ACTIVATEAPP: active_ = wParam != 0; return 0;
         case WM_GETMINMAXINFO: allowFrameSize(*reinterpret_cast<MINMAXINFO*>(lParam)); return 0;

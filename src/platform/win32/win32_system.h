@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/win32/win32_pads.h"
 
 // The Windows handles, declared as windows.h does so that only the backend's sources include it.
 struct HWND__;
@@ -92,6 +93,7 @@ private:
     std::uint32_t* shownPixels_ = nullptr;
     bool showWhole_ = true;     // the next present shows the whole frame, not what changed
     Input* pumping_ = nullptr;  // the input model while pumpEvents hands messages over
+    Win32Pads pads_;
 };
 
 }  // namespace platform
