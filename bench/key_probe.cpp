@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "screen_timing.h"
 #include "x_window.h"
 
 namespace {
@@ -29,70 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-// Around the red fighter of an 800x600 arena (centre 720, 300): its cross and health, and the
-// first 80 pixels a shot fired left flies through.
-constexpr int areaX = 640, areaY = 268, areaWidth = 160, areaHeight = 64;
-
-std::vector<char> readArea(Display* x, Window w) {
-    XImage* image = XGetImage(x, w, areaX, areaY, areaWidth, areaHeight, AllPlanes, ZPixmap);
-    if (!image) return {};
-    std::vector<char> pixels(image->data, image->data + std::size_t(image->bytes_per_line) * areaHeight);
-    XDestroyImage(image);
-    return pixels;
-}
-
-// Waits until the area has shown the same pixels for 50 ms: the last shot has flown out of it
-// and its crater, if any, is drawn. Returns those pixels.
-std::vector<char> settledArea(Display* x, Window w) {
-    auto last = readArea(x, w);
-    for (auto since = Clock::now(); msSince(since) < 50;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        auto now = readArea(x, w);
-        if (now != last) last = std::move(now), since = Clock::now();
-    }
-    return last;
-}
-
-// Presses the key after a random pause (so it lands anywhere in the 60 Hz cadence), then reads
-// the area until it differs from before the press. Milliseconds, or -1 after half a second.
-double pressToScreen(Display* x, Window w, const char* key, std::mt19937& random) {
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(std::uniform_int_distribution(100000, 300000)(random)));
-    const auto before = settledArea(x, w);
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 16667)(random)));
-    const auto pressed = Clock::now();
-    bench::setKey(x, key, true);
-    XSync(x, False);
-    double ms = -1;
-    while (msSince(pressed) < 500) {
-        if (readArea(x, w) != before) {
-            ms = msSince(pressed);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    bench::setKey(x, key, false);
-    XSync(x, False);
-    return ms;
-}
-
-struct Figures {
-    double median = -1, p90 = -1;
-    int missed = 0;
-};
-
-Figures summarise(std::vector<double> ms) {
-    Figures f;
-    f.missed = int(std::count(ms.begin(), ms.end(), -1.0));
-    std::erase(ms, -1.0);
-    if (ms.empty()) return f;
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))]; };
-    f.median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
-    f.p90 = at(0.9);
-    return f;
 }
 
 }  // namespace
@@ -132,10 +69,16 @@ int main(int argc, char** argv) {
 
     std::mt19937 random{std::random_device{}()};
     std::vector<double> shots, steps;
-    for (int n = 0; n < presses; ++n) shots.push_back(pressToScreen(x, window, "j", random));
+    const auto key = [&](const char* name) {
+        return [&, name](bool down) {
+            bench::setKey(x, name, down);
+            XSync(x, False);
+        };
+    };
+    for (int n = 0; n < presses; ++n) shots.push_back(bench::pressToScreen(x, window, key("j"), random));
     // To and fro, so the fighter stays in the area and clear of the walls.
     for (int n = 0; n < presses; ++n)
-        steps.push_back(pressToScreen(x, window, n % 2 ? "Right" : "Left", random));
+        steps.push_back(bench::pressToScreen(x, window, key(n % 2 ? "Right" : "Left"), random));
 
     bench::setKey(x, "Escape", true);
     bench::setKey(x, "Escape", false);
@@ -147,7 +90,7 @@ int main(int argc, char** argv) {
     }
     XCloseDisplay(x);
 
-    const Figures shot = summarise(shots), step = summarise(steps);
+    const bench::Figures shot = bench::summarise(shots), step = bench::summarise(steps);
     std::printf("key to screen, %s, 800x600 window, %d presses each (XTest key, pixels read back)\n", argv[1],
                 presses);
     std::printf("  shot (J: a yellow bar)      median %5.1f ms  p90 %5.1f ms  missed %d\n", shot.median,

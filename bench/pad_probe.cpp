@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pad_rig.h"
+#include "screen_timing.h"
 #include "x_window.h"
 
 namespace {
@@ -28,63 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-// Around the red fighter of an 800x600 arena, as bench/key_probe.cpp reads it.
-constexpr int areaX = 640, areaY = 268, areaWidth = 160, areaHeight = 64;
-
-std::vector<char> readArea(Display* x, Window w) {
-    XImage* image = XGetImage(x, w, areaX, areaY, areaWidth, areaHeight, AllPlanes, ZPixmap);
-    if (!image) return {};
-    std::vector<char> pixels(image->data, image->data + std::size_t(image->bytes_per_line) * areaHeight);
-    XDestroyImage(image);
-    return pixels;
-}
-
-std::vector<char> settledArea(Display* x, Window w) {
-    auto last = readArea(x, w);
-    for (auto since = Clock::now(); msSince(since) < 50;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        auto now = readArea(x, w);
-        if (now != last) last = std::move(now), since = Clock::now();
-    }
-    return last;
-}
-
-// `press(true)` then reading until the area changes; milliseconds, or -1 after half a second.
-double pressToScreen(Display* x, Window w, const std::function<void(bool)>& press, std::mt19937& random) {
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(std::uniform_int_distribution(100000, 300000)(random)));
-    const auto before = settledArea(x, w);
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 16667)(random)));
-    const auto pressed = Clock::now();
-    press(true);
-    double ms = -1;
-    while (msSince(pressed) < 500) {
-        if (readArea(x, w) != before) {
-            ms = msSince(pressed);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    press(false);
-    return ms;
-}
-
-struct Figures {
-    double median = -1, p90 = -1;
-    int missed = 0;
-};
-
-Figures summarise(std::vector<double> ms) {
-    Figures f;
-    f.missed = int(std::count(ms.begin(), ms.end(), -1.0));
-    std::erase(ms, -1.0);
-    if (ms.empty()) return f;
-    std::sort(ms.begin(), ms.end());
-    f.median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
-    f.p90 = ms[std::min(ms.size() - 1, std::size_t(0.9 * double(ms.size())))];
-    return f;
 }
 
 }  // namespace
@@ -140,13 +84,13 @@ int main(int argc, char** argv) {
     std::mt19937 random{std::random_device{}()};
     std::vector<double> keyShots, padShots, keySteps, padSteps;
     for (int n = 0; n < presses; ++n) {
-        keyShots.push_back(pressToScreen(x, window, key("j"), random));
-        padShots.push_back(pressToScreen(x, window, padButton(SDL_CONTROLLER_BUTTON_X), random));
+        keyShots.push_back(bench::pressToScreen(x, window, key("j"), random));
+        padShots.push_back(bench::pressToScreen(x, window, padButton(SDL_CONTROLLER_BUTTON_X), random));
     }
     // To and fro, so the fighter stays in the area and clear of the walls.
     for (int n = 0; n < presses; ++n) {
-        keySteps.push_back(pressToScreen(x, window, key(n % 2 ? "Right" : "Left"), random));
-        padSteps.push_back(pressToScreen(
+        keySteps.push_back(bench::pressToScreen(x, window, key(n % 2 ? "Right" : "Left"), random));
+        padSteps.push_back(bench::pressToScreen(
             x, window, padButton(n % 2 ? SDL_CONTROLLER_BUTTON_DPAD_LEFT : SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
             random));
     }
@@ -157,8 +101,8 @@ int main(int argc, char** argv) {
     const auto status = game.waitExit(std::chrono::milliseconds(3000));
     XCloseDisplay(x);
 
-    const Figures ks = summarise(keyShots), ps = summarise(padShots), kt = summarise(keySteps),
-                  pt = summarise(padSteps);
+    const bench::Figures ks = bench::summarise(keyShots), ps = bench::summarise(padShots),
+                         kt = bench::summarise(keySteps), pt = bench::summarise(padSteps);
     std::printf("pad and key to screen, 800x600 window, %d presses each (pixels read back)\n", presses);
     std::printf("  %-26s median %5.1f ms  p90 %5.1f ms  missed %d\n", "shot, keyboard (J)", ks.median, ks.p90,
                 ks.missed);
