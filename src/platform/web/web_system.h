@@ -48,9 +48,9 @@ private:
     int height_ = 0;
     bool open_ = false;
     bool shownOnce_ = false;           // the first present shows the whole frame
-    bool framed_ = false;              // an animation frame began since the last present
+    int framesLeft_ = 0;               // game frames the animation frame at hand still runs
     std::vector<std::uint32_t> rgba_;  // the back buffer in the page's byte order, reused
-    std::vector<int> shown_;           // x, y, width, height of each rectangle to show
+    std::vector<int> shown_;           // x, y, width, height of each rectangle to show next
 };
 
 }  // namespace platform
