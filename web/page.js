@@ -252,17 +252,21 @@ var craterPage = (function () {
 
     // Keys belong to the game while it runs, browser shortcuts and function keys excepted; that
     // keeps arrows and the space bar from scrolling the page.
+    const functionKey = (e) => e.keyCode >= 112 && e.keyCode <= 123;
     function forGame(e) {
-        return canvas && !e.ctrlKey && !e.metaKey && !e.altKey && !(e.keyCode >= 112 && e.keyCode <= 123);
+        return canvas && !e.ctrlKey && !e.metaKey && !e.altKey && !functionKey(e);
     }
     document.addEventListener('keydown', (e) => {
         if (!forGame(e)) return;
         e.preventDefault();
         events.push([kinds.keyDown, e.keyCode, e.repeat ? 1 : 0]);
     });
+    // A key let go reaches the game whatever modifier is held: one player may hold Ctrl or Alt
+    // (AltGr is both on Windows) while the other lets go of a walk or fire key. Only the key-ups
+    // the game would have taken anyway are kept from the browser.
     document.addEventListener('keyup', (e) => {
-        if (!forGame(e)) return;
-        e.preventDefault();
+        if (!canvas || functionKey(e)) return;
+        if (forGame(e)) e.preventDefault();
         events.push([kinds.keyUp, e.keyCode]);
     });
 
