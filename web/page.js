@@ -195,9 +195,9 @@ var craterPage = (function () {
     // and above it is one. After a stall or a hidden page (no animation frame for more than two
     // display frames) the time lost is forgiven, as the desktop forgives a late frame: the game
     // frame is taken as due a quarter of a display frame ago, so that this animation frame runs its
-    // usual share and no burst.
+    // usual share and no burst. Until a few gaps are known, it is one.
     function framesDue(dueMs, time, gap) {
-        if (frameGap < slowDisplayGap) return 1;
+        if (recentGaps.length < 5 || frameGap < slowDisplayGap) return 1;
         const from = gap > 2 * frameGap ? time - frameGap / 4 : dueMs;
         return Math.min(4, 1 + Math.floor((time + frameGap / 2 - from) / gameFrameMs));
     }

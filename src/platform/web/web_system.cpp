@@ -78,10 +78,16 @@ std::uint32_t WebSystem::nowMs() { return std::uint32_t(std::uint64_t(emscripten
 // The page paints only between the game's turns, once per animation frame: the wait ends inside
 // the animation frame that reaches its time, so the frame that follows is shown in that same one.
 // A hidden page gets no animation frames, and the game waits with it. On a display slower than the
-// game an animation frame runs more than one game frame: those after the first need no wait.
+// game an animation frame runs more than one game frame: the next goes on at once. A second sleep
+// with no frame presented between them is a wait of its own, after what is not shown yet.
 void WebSystem::sleepMs(std::uint32_t ms) {
-    if (framesLeft_ > 0) return;
+    if (framesLeft_ > 0 && !waitSkipped_) {
+        waitSkipped_ = true;
+        return;
+    }
+    if (pending_) show();
     framesLeft_ = pageWaitForFrame(emscripten_get_now() + double(ms));
+    waitSkipped_ = false;
 }
 
 std::string WebSystem::openDisplay(int width, int height, bool fullScreen) {
@@ -106,6 +112,7 @@ std::string WebSystem::openDisplay(int width, int height, bool fullScreen) {
     open_ = true;
     shownOnce_ = false;
     framesLeft_ = 0;
+    waitSkipped_ = pending_ = false;
     shown_.clear();
     return {};
 }
@@ -126,6 +133,7 @@ void WebSystem::convert(const Canvas& canvas, const Rect& rect) {
 
 void WebSystem::present(const Canvas& canvas, std::span<const Rect> changed) {
     if (!open_ || canvas.width() != width_ || canvas.height() != height_) return;
+    waitSkipped_ = false;
     if (!shownOnce_) {
         convert(canvas, {0, 0, width_, height_});
         shownOnce_ = true;
@@ -137,9 +145,14 @@ void WebSystem::present(const Canvas& canvas, std::span<const Rect> changed) {
     // 60 Hz and above never two frames in one, the first of them never seen.
     if (framesLeft_ <= 0) framesLeft_ = pageWaitForFrame(emscripten_get_now());
     // The game frames before the animation frame's last are not shown; what they changed is.
-    if (--framesLeft_ > 0) return;
+    pending_ = --framesLeft_ > 0;
+    if (!pending_) show();
+}
+
+void WebSystem::show() {
     pageShow(rgba_.data(), shown_.data(), int(shown_.size() / 4));
     shown_.clear();
+    pending_ = false;
 }
 
 void WebSystem::closeDisplay() {
