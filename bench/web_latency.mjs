@@ -80,11 +80,11 @@ async function keyToScreen(page, keys) {
         await sleep(300 + Math.random() * 100);  // bullets gone, and a random moment in the frame
         const at = await page.evaluate(redFighter);
         await page.evaluate((box) => probe.arm(box), [at.x - 40, at.y - 48, 80, 96]);
-        await page.keyboard.down(key);
+        await page.keyDown(key);
         try {
-            await page.waitForFunction(() => probe.shownAt !== null, { polling: 5, timeout: 2000 });
+            await page.waitFor(() => probe.shownAt !== null, { polling: 5, timeout: 2000 });
         } finally {
-            await page.keyboard.up(key);
+            await page.keyUp(key);
         }
         delays.push(await page.evaluate(() => probe.shownAt - probe.keyAt));
     }
@@ -99,9 +99,9 @@ async function walk(page) {
     });
     for (let s = 0; s < walkSeconds; ++s) {
         const key = s % 2 === 0 ? 'ArrowLeft' : 'ArrowRight';
-        await page.keyboard.down(key);
+        await page.keyDown(key);
         await sleep(1000);
-        await page.keyboard.up(key);
+        await page.keyUp(key);
     }
     const { frames, presents } = await page.evaluate(() => {
         craterPage.stats.record = probe.recording = false;
@@ -119,10 +119,10 @@ async function walk(page) {
     return { animationFrames: frames.length - 1, span: frames.at(-1) - frames[0], repeats, skips };
 }
 
-const { server, url } = await serve(dir);
+const site = await serve(dir);
 const browser = await launch();
 try {
-    const page = await openGame(browser, url, ['800', '600', '0']);
+    const page = await openGame({ site, browser }, { answers: ['800', '600', '0'] });
     await page.evaluate(installProbe);
     await sleep(500);
     const shot = await keyToScreen(page, ['KeyJ']);
@@ -140,5 +140,5 @@ try {
     await page.close();
 } finally {
     await browser.close();
-    server.close();
+    site.server.close();
 }
