@@ -121,6 +121,8 @@ bench: deps
 	bench/full_screen.sh build-bench
 	bench/wayland_cpu.sh build-bench
 	$(MAKE) --no-print-directory web-hooks
+	$(call install_missing,$(BROWSERS))
+	$(call install_missing,$(WEBKIT_PACKAGES),--no-install-recommends)
 	npm install --no-package-lock --no-audit --no-fund
 	node bench/web_latency.mjs
 
