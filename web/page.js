@@ -172,7 +172,7 @@ var craterPage = (function () {
     let frameGap = 0;
     let lastFrameAt = null;
 
-    // Returns the time since the last animation frame.
+    // Learns from one more animation frame; returns the time since the one before.
     function learnFrameGap(time) {
         const gap = lastFrameAt === null ? Infinity : time - lastFrameAt;
         lastFrameAt = time;
