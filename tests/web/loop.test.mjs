@@ -36,7 +36,15 @@ describe('animation frames', () => {
                 const stats = await recordFrames(page, 2000);
                 assertOnePerAnimationFrame(stats);
                 const { presentMs, animationFrames, waits } = stats;
-                assert.deepEqual(waits.filter(([, , frames]) => frames !== 1), [],
+                // At 60 Hz and above, while the display keeps its rate: a busy machine holds a timer's
+                // frames back for a while (WebKit's more than most), and a browser's own may come
+                // slower, and then the page rightly runs more.
+                const atRate = (woke) => {
+                    const last = animationFrames.filter((t) => t <= woke).slice(-8);
+                    const gaps = last.slice(1).map((t, n) => t - last[n]).sort((a, b) => a - b);
+                    return hz && gaps.length === 7 && gaps[3] <= 1100 / hz;
+                };
+                assert.deepEqual(waits.filter(([, woke, frames]) => frames !== 1 && atRate(woke)), [],
                                  'an animation frame ran more than one game frame');
                 const span = presentMs.at(-1) - presentMs[0];
                 // Never faster than the schedule, however often the display refreshes ...
