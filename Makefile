@@ -16,9 +16,11 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 .PHONY: run test build deps package-deps package format format-check tidy clean bench soak fuzz web web-deps web-hooks \
         web-test windows windows-deps windows-test
 
-# The web page build, and the two browsers its tests drive.
+# The web page build, and the browsers its tests drive: chromium and Firefox ESR, and WebKit's
+# WebDriver with the MiniBrowser it drives on a private Xvfb (without recommends).
 WEB_PACKAGES := emscripten cmake ninja-build
 BROWSERS := chromium firefox-esr
+WEBKIT_PACKAGES := webkit2gtk-driver xvfb
 
 # $(call install_missing,PACKAGES[,APT OPTIONS]): apt-get installs those of PACKAGES not installed yet.
 define install_missing
@@ -58,12 +60,14 @@ web-hooks: web-deps
 	$(EMSCRIPTEN_ENV) cmake --build build-web-test --parallel $$(nproc)
 
 # The page in headless chromium, then in Firefox ESR over WebDriver BiDi, driven by puppeteer-core
-# (pinned in package.json; no lockfile).
+# (pinned in package.json; no lockfile), then in WebKit over classic WebDriver.
 web-test: web web-hooks
 	$(call install_missing,$(BROWSERS))
+	$(call install_missing,$(WEBKIT_PACKAGES),--no-install-recommends)
 	npm install --no-package-lock --no-audit --no-fund
 	CRATERDUEL_BROWSER=chromium node --test tests/web/*.test.mjs
 	CRATERDUEL_BROWSER=firefox node --test tests/web/*.test.mjs
+	CRATERDUEL_BROWSER=webkit node --test tests/web/*.test.mjs
 
 # The sanitizer test build (test, soak and tidy share it) and the fuzzer's clang build.
 CONFIGURE_TEST := cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRATERDUEL_SANITIZE=ON -DCRATERDUEL_WERROR=ON
@@ -118,6 +122,8 @@ bench: deps
 	bench/full_screen.sh build-bench
 	bench/wayland_cpu.sh build-bench
 	$(MAKE) --no-print-directory web-hooks
+	$(call install_missing,$(BROWSERS))
+	$(call install_missing,$(WEBKIT_PACKAGES),--no-install-recommends)
 	npm install --no-package-lock --no-audit --no-fund
 	node bench/web_latency.mjs
 

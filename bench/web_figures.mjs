@@ -4,7 +4,7 @@ import { stat } from 'node:fs/promises';
 import { join } from 'node:path';
 
 import {
-    launch, openGame, serve, shippedDir, sleep, startRun, waitForFirstFrame,
+    launch, openGame, serve, shippedDir, sleep, startRun, waitForElement, waitForFirstFrame,
 } from '../tests/web/page_driver.mjs';
 
 const seconds = Number(process.env.SECONDS_PER_SIZE ?? 10);
@@ -24,12 +24,14 @@ for (const file of ['index.html', 'craterduel.js', 'craterduel.wasm']) {
 }
 console.log(`download total: ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
 
-const { server, url } = await serve();
+const site = await serve();
 const browser = await launch();
+const session = { site, browser };
 try {
     for (const [width, height] of [[800, 600], [1920, 1080]]) {
-        const page = await openGame(browser, url, [String(width), String(height), '0'],
-                                    { width: width + 600, height: height + 300 });
+        const page = await openGame(session, {
+            answers: [String(width), String(height), '0'], viewport: { width: width + 600, height: height + 300 },
+        });
         await sleep(1000);
         await page.evaluate(() => {
             Object.assign(craterPage.stats, { presentMs: [], busyMs: [], showMs: [], record: true });
@@ -53,12 +55,12 @@ try {
         // Start: Enter on the last answer to the first present, and to the first paint after it.
         const toPresent = [], toPaint = [];
         for (let n = 0; n < starts; ++n) {
-            await page.keyboard.press('Escape');
-            await page.waitForSelector('#again:not([hidden])');
-            await page.keyboard.press('Enter');
+            await page.press('Escape');
+            await waitForElement(page, '#again:not([hidden])');
+            await page.press('Enter');
             await startRun(page, [String(width), String(height), '0']);
             await waitForFirstFrame(page);
-            await page.waitForFunction(() => craterPage.stats.firstPaintMs !== null);
+            await page.waitFor(() => craterPage.stats.firstPaintMs !== null);
             const s = await page.evaluate(() => craterPage.stats);
             toPresent.push(s.firstPresentMs - s.enterMs);
             toPaint.push(s.firstPaintMs - s.enterMs);
@@ -71,5 +73,5 @@ try {
     }
 } finally {
     await browser.close();
-    server.close();
+    site.server.close();
 }

@@ -1,12 +1,17 @@
-// web_latency.mjs -- the page's key-to-screen figures beside the floor and the goals: a key event's
-// time stamp to the first animation frame whose canvas shows the change (shot: J, a yellow bar by
-// the red fighter; step: Left or Right), and over 10 s of walking the animation frames that repeat
-// a game frame or skip one.
-//   node bench/web_latency.mjs [DIR]   (DIR: a page built with the hooks, default build-web-test/)
+// web_latency.mjs -- the page's figures in Chromium, Firefox and WebKit, one after another in one
+// run: key to screen beside the floor and the goals (a key event's time stamp to the first animation
+// frame whose canvas shows the change; shot: J, a yellow bar by the red fighter; step: Left or
+// Right), over 10 s of walking the animation frames that repeat a game frame or skip one, and how
+// far the red fighter walks in a second of wall time with animation frames at 30 to 144 Hz.
+//   node bench/web_latency.mjs [DIR]   (DIR: a page built with the hooks, default build-web-test/;
+//   ENGINES=chromium,firefox,webkit picks the engines)
 import { resolve } from 'node:path';
 
-import { pageDir, launch, openGame, serve, sleep } from '../tests/web/page_driver.mjs';
+import {
+    launch, openGame, pageDir, serve, sleep, walkingAt, walkingSpeed,
+} from '../tests/web/page_driver.mjs';
 
+const engines = (process.env.ENGINES ?? 'chromium,firefox,webkit').split(',');
 const presses = Number(process.env.PRESSES ?? 40);
 const walkSeconds = Number(process.env.WALK_SECONDS ?? 10);
 const dir = process.argv[2] ? resolve(process.argv[2]) + '/' : pageDir;
@@ -80,11 +85,11 @@ async function keyToScreen(page, keys) {
         await sleep(300 + Math.random() * 100);  // bullets gone, and a random moment in the frame
         const at = await page.evaluate(redFighter);
         await page.evaluate((box) => probe.arm(box), [at.x - 40, at.y - 48, 80, 96]);
-        await page.keyboard.down(key);
+        await page.keyDown(key);
         try {
-            await page.waitForFunction(() => probe.shownAt !== null, { polling: 5, timeout: 2000 });
+            await page.waitFor(() => probe.shownAt !== null, { polling: 5, timeout: 2000 });
         } finally {
-            await page.keyboard.up(key);
+            await page.keyUp(key);
         }
         delays.push(await page.evaluate(() => probe.shownAt - probe.keyAt));
     }
@@ -99,9 +104,9 @@ async function walk(page) {
     });
     for (let s = 0; s < walkSeconds; ++s) {
         const key = s % 2 === 0 ? 'ArrowLeft' : 'ArrowRight';
-        await page.keyboard.down(key);
+        await page.keyDown(key);
         await sleep(1000);
-        await page.keyboard.up(key);
+        await page.keyUp(key);
     }
     const { frames, presents } = await page.evaluate(() => {
         craterPage.stats.record = probe.recording = false;
@@ -119,26 +124,48 @@ async function walk(page) {
     return { animationFrames: frames.length - 1, span: frames.at(-1) - frames[0], repeats, skips };
 }
 
-const { server, url } = await serve(dir);
-const browser = await launch();
+// How far the red fighter walks in about a second, in px a second of wall time, as the tests
+// measure it (see walkingSpeed), and the share of the walk the machine held back.
+async function walkingRate(session, hz) {
+    const { seen, stats } = await walkingAt(session, hz, () => sleep(1000));
+    const first = seen.findIndex((s) => s.x !== seen[0].x);
+    const last = seen.findLastIndex((s, n) => n > 0 && s.x !== seen[n - 1].x);
+    return walkingSpeed(seen.slice(first - 1, last + 1), stats.animationFrames, 1000 / hz);
+}
+
+const site = await serve(dir);
 try {
-    const page = await openGame(browser, url, ['800', '600', '0']);
-    await page.evaluate(installProbe);
-    await sleep(500);
-    const shot = await keyToScreen(page, ['KeyJ']);
-    const step = await keyToScreen(page, ['ArrowLeft', 'ArrowRight']);
-    const w = await walk(page);
-    const share = (100 * (w.repeats + w.skips)) / w.animationFrames;
     console.log(`page ${dir}`);
-    console.log(`page shot (J) key to screen: median ${ms(percentile(shot, 50))} ms, p90 ${ms(percentile(shot, 90))} ms` +
-                ` over ${shot.length} presses; floor 8.3 ms, goal <= 20 ms`);
-    console.log(`page step (Left/Right) key to screen: median ${ms(percentile(step, 50))} ms,` +
-                ` p90 ${ms(percentile(step, 90))} ms over ${step.length} presses; floor 25 ms, goal <= 37 ms`);
-    console.log(`page walking ${walkSeconds} s: ${w.animationFrames} animation frames` +
-                ` (${ms((w.animationFrames * 1000) / w.span)} a second), ${w.repeats} repeat a game frame,` +
-                ` ${w.skips} skip one: ${share.toFixed(2)}%; floor 0%, goal <= 1% at 60 Hz`);
-    await page.close();
+    for (const engine of engines) {
+        const browser = await launch(engine);
+        const session = { site, browser };
+        try {
+            const page = await openGame(session, { answers: ['800', '600', '0'] });
+            await page.evaluate(installProbe);
+            await sleep(500);
+            const shot = await keyToScreen(page, ['KeyJ']);
+            const step = await keyToScreen(page, ['ArrowLeft', 'ArrowRight']);
+            const w = await walk(page);
+            await page.close();
+            const share = (100 * (w.repeats + w.skips)) / w.animationFrames;
+            console.log(`${engine} shot (J) key to screen: median ${ms(percentile(shot, 50))} ms,` +
+                        ` p90 ${ms(percentile(shot, 90))} ms over ${shot.length} presses; floor 8.3 ms, goal <= 20 ms`);
+            console.log(`${engine} step (Left/Right) key to screen: median ${ms(percentile(step, 50))} ms,` +
+                        ` p90 ${ms(percentile(step, 90))} ms over ${step.length} presses; floor 25 ms, goal <= 37 ms`);
+            console.log(`${engine} walking ${walkSeconds} s: ${w.animationFrames} animation frames` +
+                        ` (${ms((w.animationFrames * 1000) / w.span)} a second), ${w.repeats} repeat a game frame,` +
+                        ` ${w.skips} skip one: ${share.toFixed(2)}%; floor 0%, goal <= 1% at 60 Hz`);
+            const rates = [];
+            for (const hz of [30, 50, 60, 75, 144]) {
+                const { speed, lost } = await walkingRate(session, hz);
+                rates.push(`${hz} Hz ${speed.toFixed(1)}` + (lost > 0 ? ` (${(100 * lost).toFixed(0)}% held back)` : ''));
+            }
+            console.log(`${engine} walk, px a second of wall time, animation frames at: ${rates.join(', ')};` +
+                        ' goal 480 (60 steps of 8 px) within 2% at every rate');
+        } finally {
+            await browser.close();
+        }
+    }
 } finally {
-    await browser.close();
-    server.close();
+    site.server.close();
 }

@@ -6,29 +6,29 @@ import { click, launch, openGame, serve, sleep } from '../tests/web/page_driver.
 
 const out = process.argv[2] ?? new URL('../docs/web_screenshot.png', import.meta.url).pathname;
 const [width, height] = (process.argv[3] ?? '1260x860').split('x').map(Number);
-const { server, url } = await serve();
+const site = await serve();
 const browser = await launch();
 try {
-    const page = await openGame(browser, url, ['800', '600', '0'], { width, height });
+    const page = await openGame({ site, browser }, { answers: ['800', '600', '0'], viewport: { width, height } });
     // A few craters along the middle so the shots have somewhere to go.
     for (const x of [200, 300, 420, 520, 600]) {
         await click(page, x, 300);
         await sleep(50);
     }
     // Walk the fighters towards each other a little and let them fire.
-    await page.keyboard.down('ArrowLeft');
-    await page.keyboard.down('KeyH');
+    await page.keyDown('ArrowLeft');
+    await page.keyDown('KeyH');
     await sleep(400);
-    await page.keyboard.up('ArrowLeft');
-    await page.keyboard.up('KeyH');
-    await page.keyboard.down('KeyJ');
-    await page.keyboard.down('KeyD');
+    await page.keyUp('ArrowLeft');
+    await page.keyUp('KeyH');
+    await page.keyDown('KeyJ');
+    await page.keyDown('KeyD');
     await sleep(900);
-    await page.screenshot({ path: out });
-    await page.keyboard.up('KeyJ');
-    await page.keyboard.up('KeyD');
+    await page.page.screenshot({ path: out });
+    await page.keyUp('KeyJ');
+    await page.keyUp('KeyD');
     console.log(`wrote ${out}`);
 } finally {
     await browser.close();
-    server.close();
+    site.server.close();
 }

@@ -165,20 +165,52 @@ var craterPage = (function () {
         events = [];
     }
 
-    // The display's time between animation frames, learnt as they come (60, 120, 144 Hz...).
+    // The display's time between animation frames (30, 50, 60, 144 Hz...): the median of the last
+    // few, so that one late or missed animation frame does not move it. Gaps of 100 ms or more are
+    // a stall or a hidden page, not the display's rate.
+    const recentGaps = [];
     let frameGap = 0;
     let lastFrameAt = null;
 
-    // Wakes the game inside the animation frame nearest dueMs: the first one whose time is less
-    // than half a display frame short of it. Comparing with dueMs alone would leave the game a
-    // whole display frame late whenever the display's frames fall just short of the schedule.
-    // Only animation frames wake the game, so a hidden page, which gets none, holds it still.
+    // Learns from one more animation frame; returns the time since the one before.
+    function learnFrameGap(time) {
+        const gap = lastFrameAt === null ? Infinity : time - lastFrameAt;
+        lastFrameAt = time;
+        if (gap > 0 && gap < 100) {
+            recentGaps.push(gap);
+            if (recentGaps.length > 7) recentGaps.shift();
+            frameGap = [...recentGaps].sort((a, b) => a - b)[recentGaps.length >> 1];
+        }
+        return gap;
+    }
+
+    const gameFrameMs = 1000 / 60;
+    // Below this rate the display is slower than the game; above it, the room is for a measured
+    // gap's wobble and for browsers that give times in whole milliseconds.
+    const slowDisplayGap = 1000 / 55;
+
+    // How many game frames, one every 1/60 s from dueMs, the animation frame at `time` runs: those
+    // nearer to it than to the next, at most four, so that a display slower than 60 Hz (50 Hz, or
+    // animation frames throttled to 30 a second) plays at full speed; only the last is shown. At 60 Hz
+    // and above it is one. After a stall or a hidden page (no animation frame for more than two
+    // display frames) the time lost is forgiven, as the desktop forgives a late frame: the game
+    // frame is taken as due a quarter of a display frame ago, so that this animation frame runs its
+    // usual share and no burst. Until a few gaps are known, it is one.
+    function framesDue(dueMs, time, gap) {
+        if (recentGaps.length < 5 || frameGap < slowDisplayGap) return 1;
+        const from = gap > 2 * frameGap ? time - frameGap / 4 : dueMs;
+        return Math.min(4, 1 + Math.floor((time + frameGap / 2 - from) / gameFrameMs));
+    }
+
+    // Wakes the game inside the animation frame nearest dueMs, the first one whose time is less
+    // than half a display frame short of it, with the number of game frames to run in it (above).
+    // Comparing with dueMs alone would leave the game a whole display frame late whenever the
+    // display's frames fall just short of the schedule. Only animation frames wake the game, so a
+    // hidden page, which gets none, holds it still.
     function waitForFrame(dueMs, wakeUp) {
         requestAnimationFrame(function tick(time) {
-            const gap = lastFrameAt === null ? 0 : time - lastFrameAt;
-            lastFrameAt = time;
-            if (gap > 0 && gap < 50) frameGap = frameGap === 0 ? gap : frameGap + (gap - frameGap) / 8;
-            if (time >= dueMs - frameGap / 2) wakeUp(time);
+            const gap = learnFrameGap(time);
+            if (time >= dueMs - frameGap / 2) wakeUp(framesDue(dueMs, time, gap));
             else requestAnimationFrame(tick);
         });
     }
@@ -220,17 +252,21 @@ var craterPage = (function () {
 
     // Keys belong to the game while it runs, browser shortcuts and function keys excepted; that
     // keeps arrows and the space bar from scrolling the page.
+    const functionKey = (e) => e.keyCode >= 112 && e.keyCode <= 123;
     function forGame(e) {
-        return canvas && !e.ctrlKey && !e.metaKey && !e.altKey && !(e.keyCode >= 112 && e.keyCode <= 123);
+        return canvas && !e.ctrlKey && !e.metaKey && !e.altKey && !functionKey(e);
     }
     document.addEventListener('keydown', (e) => {
         if (!forGame(e)) return;
         e.preventDefault();
         events.push([kinds.keyDown, e.keyCode, e.repeat ? 1 : 0]);
     });
+    // A key let go reaches the game whatever modifier is held: one player may hold Ctrl or Alt
+    // (AltGr is both on Windows) while the other lets go of a walk or fire key. Only the key-ups
+    // the game would have taken anyway are kept from the browser.
     document.addEventListener('keyup', (e) => {
-        if (!forGame(e)) return;
-        e.preventDefault();
+        if (!canvas || functionKey(e)) return;
+        if (forGame(e)) e.preventDefault();
         events.push([kinds.keyUp, e.keyCode]);
     });
 

@@ -8,6 +8,10 @@
         presentMs: [],      // performance.now() at every present
         presentFrames: [],  // for every present, the time stamp of the animation frame it went to
         animationFrames: [], // the time stamp of every animation frame
+        waits: [],          // every wait for a game frame's time: [due time, animation frame woken in, game frames it runs]
+        gameEvents: [],     // every event handed to the game: [kind, ...values]
+        fighterRow: null,   // a canvas row to read the red fighter's x on at every present, into:
+        fighterX: [],       // [animation frame presented in, middle of the red on fighterRow or null]
         busyMs: [],         // main-thread time from the game waking to its next wait: frame + present
         showMs: [],         // of that, the page's putImageData
         enterMs: null,      // Enter on the last answer of a run
@@ -33,10 +37,18 @@
     const waitForFrame = craterPage.waitForFrame;
     craterPage.waitForFrame = (dueMs, wakeUp) => {
         if (wokeAt !== null && stats.record) stats.busyMs.push(performance.now() - wokeAt);
-        waitForFrame(dueMs, (...woken) => {
+        waitForFrame(dueMs, (frames) => {
             wokeAt = performance.now();
-            wakeUp(...woken);
+            if (stats.record) stats.waits.push([dueMs, frameTime, frames]);
+            wakeUp(frames);
         });
+    };
+
+    const nextEvent = craterPage.nextEvent;
+    craterPage.nextEvent = (index) => {
+        const kind = nextEvent(index);
+        if (kind && stats.record) stats.gameEvents.push([kind, HEAP32[index], HEAP32[index + 1], HEAP32[index + 2]]);
+        return kind;
     };
 
     const show = craterPage.show;
@@ -48,6 +60,7 @@
             stats.showMs.push(now - start);
             stats.presentMs.push(now);
             stats.presentFrames.push(frameTime);
+            if (stats.fighterRow !== null) stats.fighterX.push([frameTime, redOn(stats.fighterRow)]);
         }
         if (stats.firstPresentMs === null && stats.enterMs !== null) {
             stats.firstPresentMs = now;
@@ -56,6 +69,18 @@
             else requestAnimationFrame(() => { stats.firstPaintMs = performance.now(); });
         }
     };
+
+    function redOn(row) {
+        const canvas = document.getElementById('screen');
+        const bytes = canvas.getContext('2d').getImageData(0, row, canvas.width, 1).data;
+        let first = -1, last = -1;
+        for (let x = 0; x < canvas.width; ++x) {
+            if (bytes[4 * x] !== 255 || bytes[4 * x + 1] !== 0 || bytes[4 * x + 2] !== 0) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        return first < 0 ? null : (first + last) / 2;
+    }
 
     requestAnimationFrame(function count(time) {
         if (stats.record) stats.animationFrames.push(time);

@@ -4,25 +4,18 @@ import assert from 'node:assert/strict';
 import { readdir } from 'node:fs/promises';
 
 import {
-    answer, consoleText, inFirefox, openGame, pagePoint, pageSession, prompts, shippedDir, sleep,
-    waitForConsole,
+    answer, consoleText, inFirefox, inWebKit, openPage, pagePoint, pageSession, prompts, shippedDir, sleep,
+    waitForConsole, waitForElement, withGame as withSessionGame,
 } from './page_driver.mjs';
 
 const session = pageSession();
 
-async function withGame(answers, viewport, body) {
-    const page = await openGame(session.browser, session.url, answers, viewport);
-    try {
-        await body(page);
-    } finally {
-        await page.close();
-    }
-}
+const withGame = (answers, viewport, body) => withSessionGame(session, { answers, viewport }, body);
 
+// Runs body(tab) on the page loaded in a new tab, and closes the tab however the body ended.
 async function withPage(viewport, body) {
-    const page = await session.browser.newPage();
+    const page = await openPage(session, { viewport });
     try {
-        await page.setViewport(viewport);
         await body(page);
     } finally {
         await page.close();
@@ -30,7 +23,8 @@ async function withPage(viewport, body) {
 }
 
 // Where the canvas is in the viewport, its shown size, and its own size.
-const canvasBox = (page) => page.$eval('#screen', (c) => {
+const canvasBox = (page) => page.evaluate(() => {
+    const c = document.getElementById('screen');
     const r = c.getBoundingClientRect();
     return {
         left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height,
@@ -55,7 +49,8 @@ describe('the arena in view', () => {
     });
 
     it('an arena larger than the window is scaled down to fit, crisp, and clicks map back', async () => {
-        await withGame(['1920', '1080', '0'], { width: 1920, height: 1080 }, async (page) => {
+        // Room right of the arena: WebKit's overlay scrollbar takes the clicks along that edge.
+        await withGame(['1920', '1080', '0'], { width: 2000, height: 1080 }, async (page) => {
             const box = await canvasBox(page);
             assertInView(box);
             assert.ok(box.width < 1920, `shown ${box.width} wide`);
@@ -65,7 +60,7 @@ describe('the arena in view', () => {
             const points = [[0, 0], [1919, 1079], [960, 540], [37, 1050], [1880, 12]];
             for (const [x, y] of points) {
                 const p = await pagePoint(page, x, y);
-                await page.mouse.click(p.x, p.y);
+                await page.click(p.x, p.y);
                 await sleep(40);
             }
             const text = await waitForConsole(page, (t) => t.split('\n').length >= 16);
@@ -78,7 +73,8 @@ describe('the arena in view', () => {
         });
     });
 
-    it('at a device scale of 1.5 the canvas starts on a whole device pixel, with no blended edge', async () => {
+    it('at a device scale of 1.5 the canvas starts on a whole device pixel, with no blended edge',
+       { skip: inWebKit && 'WebDriver cannot set WebKit\'s device scale' }, async () => {
         const viewport = { width: 1366, height: 657, deviceScaleFactor: 1.5 };
         await withGame(['800', '600', '0'], viewport, async (page) => {
             const box = await canvasBox(page);
@@ -91,7 +87,7 @@ describe('the arena in view', () => {
             // across the canvas's top-left corner, and find none in between.
             // Screenshots clip in page coordinates.
             const clip = { x: box.left + box.scroll[0] - 4, y: box.top + box.scroll[1] - 4, width: 40, height: 40 };
-            const shot = await page.screenshot({ clip, encoding: 'base64' });
+            const shot = await page.page.screenshot({ clip, encoding: 'base64' });
             const blended = await page.evaluate(async (png) => {
                 const img = new Image();
                 img.src = 'data:image/png;base64,' + png;
@@ -116,9 +112,8 @@ describe('the arena in view', () => {
 describe('a phone', () => {
     it('360 px wide: no sideways scroll, and every prompt and its answer field in view', async () => {
         await withPage({ width: 360, height: 640 }, async (page) => {
-            await page.goto(session.url);
             for (const [n, prompt] of prompts.entries()) {
-                await page.waitForSelector('#answer:not([hidden])');
+                await waitForElement(page, '#answer:not([hidden])');
                 const seen = await page.evaluate(() => {
                     const box = document.getElementById('console');
                     const field = document.getElementById('answer').getBoundingClientRect();
@@ -155,9 +150,13 @@ describe('a phone', () => {
                 t.skip('Firefox over WebDriver BiDi cannot be made a touch-only device');
                 return;
             }
+            if (inWebKit && d.viewport.hasTouch) {
+                t.skip('WebDriver cannot make WebKit a touch-only device');
+                return;
+            }
             await withPage(d.viewport, async (page) => {
-                await page.goto(session.url);
-                const shown = await page.$eval('#keyboard-only', (e) => {
+                const shown = await page.evaluate(() => {
+                    const e = document.getElementById('keyboard-only');
                     const r = e.getBoundingClientRect();
                     return r.height > 0 && r.bottom <= innerHeight && r.right <= innerWidth;
                 });
@@ -170,15 +169,18 @@ describe('a phone', () => {
 describe('accessibility', () => {
     it('the console is a live log, and the answer field is labelled with its question', async () => {
         await withPage({ width: 1366, height: 657 }, async (page) => {
-            await page.goto(session.url);
-            const log = await page.$eval('#console', (e) => [e.getAttribute('role'), e.getAttribute('aria-live')]);
+            const log = await page.evaluate(() => {
+                const e = document.getElementById('console');
+                return [e.getAttribute('role'), e.getAttribute('aria-live')];
+            });
             assert.deepEqual(log, ['log', 'polite']);
             const labels = ['Graphics Width', 'Graphics Height', 'Graphics Mode (0 = windowed, 1 = full screen)'];
             for (const [n, label] of labels.entries()) {
-                await page.waitForSelector('#answer:not([hidden])');
-                const field = await page.$eval('#answer', (e) => ({
-                    label: e.getAttribute('aria-label'), focused: document.activeElement === e,
-                }));
+                await waitForElement(page, '#answer:not([hidden])');
+                const field = await page.evaluate(() => {
+                    const e = document.getElementById('answer');
+                    return { label: e.getAttribute('aria-label'), focused: document.activeElement === e };
+                });
                 assert.deepEqual(field, { label, focused: true }, `question ${n + 1}`);
                 await answer(page, ['320', '240', '0'][n]);
             }
@@ -187,15 +189,16 @@ describe('accessibility', () => {
 
     it('the focused answer field and New run button show their focus', async () => {
         await withPage({ width: 1366, height: 657 }, async (page) => {
-            await page.goto(session.url);
-            await page.waitForSelector('#answer:not([hidden])');
-            const outline = (sel) => page.$eval(sel, (e) => {
-                const s = getComputedStyle(e);
-                return document.activeElement === e && s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) >= 1;
-            });
+            await waitForElement(page, '#answer:not([hidden])');
+            const outline = (sel) => page.evaluate((s) => {
+                const e = document.querySelector(s);
+                const style = getComputedStyle(e);
+                return document.activeElement === e && style.outlineStyle !== 'none' &&
+                       parseFloat(style.outlineWidth) >= 1;
+            }, sel);
             assert.equal(await outline('#answer'), true, 'the answer field');
             for (const a of ['0', '0', '0']) await answer(page, a);
-            await page.waitForSelector('#again:not([hidden])');
+            await waitForElement(page, '#again:not([hidden])');
             assert.equal(await outline('#again'), true, 'the New run button');
         });
     });
@@ -203,17 +206,17 @@ describe('accessibility', () => {
 
 describe('what is served', () => {
     it('a page load and a run ask for nothing that fails, the icon included', async () => {
+        // What the server answered is what every engine asked for.
+        session.site.requests.length = 0;
         await withPage({ width: 1366, height: 657 }, async (page) => {
-            const failed = [];
-            page.on('requestfailed', (r) => failed.push(`${r.url()} failed`));
-            page.on('response', (r) => { if (r.status() >= 400) failed.push(`${r.url()} ${r.status()}`); });
-            await page.goto(session.url);
             for (const a of ['320', '240', '0']) await answer(page, a);
-            await page.waitForSelector('#screen');
-            await page.keyboard.press('Escape');
+            await waitForElement(page, '#screen');
+            await page.press('Escape');
             await waitForConsole(page, (t) => t.includes('The run has ended'));
             await sleep(500);  // the browser asks for the icon on its own time
+            const failed = session.site.requests.filter(([, status]) => status >= 400);
             assert.deepEqual(failed, []);
+            assert.ok(session.site.requests.some(([path]) => path.endsWith('.wasm')), 'the program was not asked for');
             // Headless chromium asks for no icon at all: load the one the page names.
             const icon = await page.evaluate(async () => {
                 const link = document.querySelector('link[rel~="icon"]');

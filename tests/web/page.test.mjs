@@ -3,32 +3,22 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-    answer, click, consoleText, cyan, inFirefox, openGame, pageSession, prompts, readCanvas, red, sleep,
-    startRun, waitForConsole, waitForFirstFrame, wholePoint,
+    answer, blastCorridor, click, clickElement, clickPrinted, consoleText, cyan, fighter, hasElement, holdKey,
+    inFirefox, inWebKit, openPage, pageSession, prompts, readCanvas, red, sleep, startRecording, startRun,
+    stopRecording, waitForConsole, waitForFirstFrame, watchRedFighter, watched, wholePoint,
+    withGame as withSessionGame,
 } from './page_driver.mjs';
 
 const session = pageSession();
 
-// Opens a game, runs `body` with its page and closes the page however the body ended.
-async function withGame(answers, body, viewport) {
-    const page = await openGame(session.browser, session.url, answers, viewport);
-    try {
-        await body(page);
-    } finally {
-        await page.close();
-    }
-}
+const withGame = (answers, body, viewport) => withSessionGame(session, { answers, viewport }, body);
+
+// WebKit runs the cases where engines differ; the game's own logic is the same C++ in every engine.
+const sameEverywhere = inWebKit && 'the same C++ in every engine: run in Chromium and Firefox';
 
 const transcript = (answers) => prompts.map((p, n) => p + answers[n] + '\n').join('');
 const tooSmall = 'width and height must be at least 1 pixel';
 const runEnded = 'The run has ended. Press Enter or New run to start another.\n';
-
-async function holdKey(page, key, ms) {
-    await page.keyboard.down(key);
-    await sleep(ms);
-    await page.keyboard.up(key);
-    await sleep(50);  // a few frames for the release to be seen and drawn
-}
 
 describe('console', () => {
     const cases = [
@@ -37,12 +27,15 @@ describe('console', () => {
         { answers: [' 640px', '$1E0', '0'], width: 640, height: 480, grid: '40\n30\n' },
         { answers: ['17', '+33', 'x'], width: 17, height: 33, grid: '2\n3\n' },
     ];
-    for (const c of cases) {
-        it(`shows the prompts, the answers and the grid size for ${c.answers.join(' / ')}`, async () => {
+    for (const [n, c] of cases.entries()) {
+        it(`shows the prompts, the answers and the grid size for ${c.answers.join(' / ')}`,
+           { skip: n > 0 && sameEverywhere }, async () => {
             await withGame(c.answers, async (page) => {
                 assert.equal(await consoleText(page), transcript(c.answers) + c.grid);
-                const size = await page.$eval('#screen', (s) => [s.width, s.height, s.clientWidth,
-                                                                  s.clientHeight]);
+                const size = await page.evaluate(() => {
+                    const s = document.getElementById('screen');
+                    return [s.width, s.height, s.clientWidth, s.clientHeight];
+                });
                 assert.deepEqual(size, [c.width, c.height, c.width, c.height]);
             });
         });
@@ -62,16 +55,17 @@ describe('console', () => {
             message: 'cannot open a 16384x16384 window: the page can hold at most 134217728 pixels',
         },
     ];
-    for (const c of badSizes) {
-        it(`gives the one-line message and no canvas for ${c.answers.join(' / ')}`, async () => {
-            const page = await session.browser.newPage();
+    // The last is the page's own limit.
+    for (const [n, c] of badSizes.entries()) {
+        it(`gives the one-line message and no canvas for ${c.answers.join(' / ')}`,
+           { skip: n < badSizes.length - 1 && sameEverywhere }, async () => {
+            const page = await openPage(session);
             try {
-                await page.goto(session.url);
                 await startRun(page, c.answers);
                 const text = await waitForConsole(page, (t) => t.includes('The run has ended'));
                 assert.equal(text, transcript(c.answers) + 'craterduel: ' + c.message + '\n' + runEnded);
-                assert.equal(await page.$('#screen'), null);
-                assert.ok(await page.$('#again:not([hidden])'), 'no way to start a new run');
+                assert.equal(await hasElement(page, '#screen'), false);
+                assert.ok(await hasElement(page, '#again:not([hidden])'), 'no way to start a new run');
             } finally {
                 await page.close();
             }
@@ -182,11 +176,9 @@ describe('fighters', () => {
             const scrolled = await page.evaluate(() => scrollY);
             const other = { red: cyan, cyan: red };
             for (const w of walks) {
-                const start = await readCanvas(page);
-                const [from, otherFrom] = [start.fighter(w.colour), start.fighter(other[w.who])];
+                const [from, otherFrom] = [await fighter(page, w.colour), await fighter(page, other[w.who])];
                 await holdKey(page, w.key, 100);
-                const end = await readCanvas(page);
-                const [to, otherTo] = [end.fighter(w.colour), end.fighter(other[w.who])];
+                const [to, otherTo] = [await fighter(page, w.colour), await fighter(page, other[w.who])];
                 const moved = { x: to.x - from.x, y: to.y - from.y };
                 const along = w.dx * moved.x + w.dy * moved.y;
                 assert.ok(along >= 8, `${w.who} ${w.key}: moved ${JSON.stringify(moved)}`);
@@ -197,67 +189,158 @@ describe('fighters', () => {
         }, { width: 1400, height: 500 });
     });
 
-    it('a held fire key through a corridor wears the other fighter down until it drops out', async () => {
+    it('a held fire key through a corridor wears the other fighter down until it drops out', { skip: sameEverywhere },
+       async () => {
         await withGame(['800', '600', '0'], async (page) => {
-            // Clicks blast a corridor five cells high along the fighters' row.
-            for (let x = 96; x <= 704; x += 32) await click(page, x, 300);
+            await blastCorridor(page);
             await sleep(50);
-            await page.keyboard.down('KeyJ');
+            await page.keyDown('KeyJ');
             try {
                 await sleep(500);
                 // At most five shots in half a second, at most 50 of the 100 health.
-                assert.notEqual((await readCanvas(page)).fighter(cyan), null, 'cyan dropped out too soon');
+                assert.notEqual(await fighter(page, cyan), null, 'cyan dropped out too soon');
                 const started = Date.now();
-                let pixels = await readCanvas(page);
-                while (pixels.fighter(cyan) && Date.now() - started < 8000) pixels = await readCanvas(page);
-                assert.equal(pixels.fighter(cyan), null, 'cyan is still in play');
-                assert.deepEqual(pixels.fighter(red), { x: 720, y: 300 });
+                while (await fighter(page, cyan) && Date.now() - started < 8000);
+                assert.equal(await fighter(page, cyan), null, 'cyan is still in play');
+                assert.deepEqual(await fighter(page, red), { x: 720, y: 300 });
             } finally {
-                await page.keyboard.up('KeyJ');
+                await page.keyUp('KeyJ');
             }
         });
     });
 
-    it('forget keys held when the page loses focus, until they are pressed again', async () => {
+    // Where the focus goes, and how the page learns it: another tab hides the page; another window
+    // in front leaves it visible, and only the window's blur tells.
+    const elsewhere = [
+        { to: 'another tab', window: false, hides: true,
+          skip: inWebKit && 'WebDriver cannot show another of MiniBrowser\'s tabs in the page\'s window' },
+        { to: 'another window', window: true, hides: false,
+          skip: !inFirefox && !inWebKit && 'headless chromium leaves every window the focus' },
+    ];
+    for (const e of elsewhere) {
+        it(`forget keys held when ${e.to} takes the focus, until they are pressed again`, { skip: e.skip },
+           async () => {
+               await withGame(['800', '600', '0'], async (page) => {
+                   await blastCorridor(page);
+                   let other = null;
+                   try {
+                       await page.bringToFront();
+                       await page.waitFor(() => document.hasFocus());
+                       const start = await fighter(page, red);
+                       // The page records what it shows while the focus is away: in WebKit a
+                       // command to the page would give it the focus back.
+                       await watchRedFighter(page, start.y);
+                       await page.keyDown('ArrowLeft');
+                       await sleep(100);
+                       // A new window takes the focus in WebKit; the others need bringing to the front.
+                       other = await session.browser.newTab({ window: e.window });
+                       await other.bringToFront();
+                       await other.waitFor(() => document.hasFocus());
+                       await sleep(400);
+                       // Closed, it gives the focus back to the page.
+                       await other.close();
+                       other = null;
+                       await page.bringToFront();
+                       await page.waitFor(() => document.hasFocus());
+                       // Still held: the browser's auto-repeat is not a fresh press. (WebKit's driver
+                       // sends nothing for a key it holds already.)
+                       await page.keyDown('ArrowLeft');
+                       await sleep(100);
+                       const settled = await page.evaluate(() => watchedFrames.length);
+                       await sleep(200);
+                       const seen = await watched(page);
+                       const leftAt = seen.findIndex((s) => s.event === 'blur');
+                       assert.ok(leftAt > 0, 'the page never lost the focus');
+                       const changes = seen.filter((s) => s.event);
+                       const away = changes.slice(0, changes.findIndex((s) => s.event === 'focus'));
+                       assert.equal(away.some((s) => s.visibility === 'hidden'), e.hides,
+                                    `the page's visibility while away: ${JSON.stringify(changes)}`);
+                       const frames = (list) => list.filter((s) => s.event === undefined);
+                       const before = frames(seen.slice(0, leftAt)).at(-1).x;
+                       assert.ok(before <= start.x - 8, 'the held key did not walk');
+                       // A frame shows where the fighter stood before that frame's step: the steps of
+                       // the frames under way as the focus left may still show, no more.
+                       const lowest = Math.min(...frames(seen.slice(leftAt)).map((s) => s.x));
+                       assert.ok(lowest >= before - 16, `walked on from ${before} to ${lowest} after the focus left`);
+                       const still = frames(seen.slice(settled)).map((s) => s.x);
+                       assert.deepEqual(still, still.map(() => still[0]), 'a key held through the focus change walked');
+                       await page.keyUp('ArrowLeft');
+                       await holdKey(page, 'ArrowLeft', 100);
+                       const walked = await fighter(page, red);
+                       assert.ok(walked.x <= seen.at(-1).x - 8, 'a fresh press did not walk');
+                   } finally {
+                       await page.keyUp('ArrowLeft');
+                       await other?.close();
+                   }
+               });
+           });
+    }
+});
+
+describe('keys', () => {
+    // For each key pressed during a run: the events the game gets for it (down, up) and those whose
+    // browser default the page stops. Function keys and shortcuts stay the browser's; a key let go
+    // reaches the game whatever modifier is held.
+    const keyUp = 2, keyDown = 1;
+    const cases = [
+        { key: 'ArrowLeft', code: 37, game: [keyDown, keyUp], prevented: ['keydown', 'keyup'] },
+        { key: 'F12', code: 123, game: [], prevented: [] },
+        { key: 'KeyD', code: 68, holding: 'Control', game: [keyUp], prevented: [] },
+        { key: 'KeyJ', code: 74, holding: 'Alt', game: [keyUp], prevented: [] },
+    ];
+    it('hands the game its keys and leaves function keys and shortcuts to the browser', async () => {
+        await withGame(['320', '240', '0'], async (page) => {
+            await page.evaluate(() => {
+                window.defaults = [];
+                // After the page's own handlers, which are on the document.
+                for (const type of ['keydown', 'keyup']) {
+                    window.addEventListener(type, (e) => defaults.push([type, e.keyCode, e.defaultPrevented]));
+                }
+            });
+            for (const c of cases) {
+                await startRecording(page);
+                await page.evaluate(() => { defaults.length = 0; });
+                if (c.holding) await page.keyDown(c.holding);
+                await page.press(c.key);
+                if (c.holding) await page.keyUp(c.holding);
+                await sleep(100);  // a few frames for the game to take its events
+                const { gameEvents } = await stopRecording(page);
+                const name = (c.holding ? c.holding + '+' : '') + c.key;
+                const got = gameEvents.filter(([kind, code]) => (kind === keyDown || kind === keyUp) && code === c.code);
+                assert.deepEqual(got.map(([kind]) => kind), c.game, `${name}: the events the game got`);
+                const seen = await page.evaluate(() => defaults);
+                const own = seen.filter(([, code]) => code === c.code);
+                assert.deepEqual(own.map(([type]) => type), ['keydown', 'keyup'], `${name}: the events the page saw`);
+                assert.deepEqual(own.filter(([, , prevented]) => prevented).map(([type]) => type), c.prevented,
+                                 `${name}: the defaults the page stopped`);
+            }
+        });
+    });
+
+    it('stops a fighter whose walk key is let go while the other player holds a modifier', async () => {
+        // AltGr is Ctrl+Alt on Windows.
+        const modifiers = [['Control'], ['Alt'], ['Meta'], ['Control', 'Alt']];
         await withGame(['800', '600', '0'], async (page) => {
-            for (let x = 96; x <= 704; x += 32) await click(page, x, 300);
-            const elsewhere = await session.browser.newPage();
-            const focused = (want) => page.waitForFunction((w) => document.hasFocus() === w,
-                                                           { polling: 10, timeout: 5000 }, want);
-            try {
-                await page.bringToFront();
-                await focused(true);
-                const start = (await readCanvas(page)).fighter(red);
-                await page.keyboard.down('ArrowLeft');
-                await sleep(100);
-                await elsewhere.bringToFront();
-                await focused(false);
-                // A frame shows where the fighter stood before that frame's step: let the last
-                // step before the focus left reach the canvas. Firefox slows a background page's timers:
-                // there 100 ms was seen to be too short, 1.5 s enough.
-                await sleep(inFirefox ? 2000 : 100);
-                const left = (await readCanvas(page)).fighter(red);
-                assert.ok(left.x <= start.x - 8, 'the held key did not walk');
-                await sleep(200);
-                const stopped = (await readCanvas(page)).fighter(red);
-                assert.deepEqual(stopped, left, 'walked on after the focus left');
-                await page.bringToFront();
-                await focused(true);
-                // Still held: the browser's auto-repeat is not a fresh press. A hidden page runs no
-                // frames: the step taken before it left is drawn only once it is back.
-                await page.keyboard.down('ArrowLeft');
-                await sleep(100);
-                const back = (await readCanvas(page)).fighter(red);
-                await sleep(200);
-                assert.deepEqual((await readCanvas(page)).fighter(red), back,
-                                 'a key held through the focus change walked');
-                await page.keyboard.up('ArrowLeft');
-                await holdKey(page, 'ArrowLeft', 100);
-                const walked = (await readCanvas(page)).fighter(red);
-                assert.ok(walked.x <= back.x - 8, 'a fresh press did not walk');
-            } finally {
-                await page.keyboard.up('ArrowLeft');
-                await elsewhere.close();
+            // Long enough for every case's walk.
+            await blastCorridor(page);
+            for (const held of modifiers) {
+                const name = held.join('+');
+                const start = await fighter(page, red);
+                await page.keyDown('ArrowLeft');
+                try {
+                    await sleep(100);
+                    for (const key of held) await page.keyDown(key);
+                    await page.keyUp('ArrowLeft');
+                    await sleep(100);
+                    const stopped = await fighter(page, red);
+                    assert.ok(stopped.x <= start.x - 8, `${name}: the held key did not walk`);
+                    await sleep(200);
+                    assert.deepEqual(await fighter(page, red), stopped,
+                                     `walked on after its key was let go while ${name} was held`);
+                } finally {
+                    await page.keyUp('ArrowLeft');
+                    for (const key of held) await page.keyUp(key);
+                }
             }
         });
     });
@@ -267,9 +350,8 @@ describe('presenting', () => {
     it('shows the whole first frame, then only the changed rectangles, clipped to the canvas', async () => {
         // The probe page presents a red frame with no rectangle, then a green one with these two.
         const changed = [[2, 3, 10, 5], [60, 40, 10, 10]];
-        const page = await session.browser.newPage();
+        const page = await openPage(session, { path: 'probe/' });
         try {
-            await page.goto(session.url + 'probe/');
             await waitForConsole(page, (t) => t === 'presented\n');
             const pixels = await readCanvas(page);
             assert.deepEqual([pixels.width, pixels.height], [64, 48]);
@@ -290,16 +372,16 @@ describe('presenting', () => {
 
 describe('runs', () => {
     const restarts = [
-        { how: 'Enter', restart: (page) => page.keyboard.press('Enter') },
-        { how: 'the New run button', restart: (page) => page.click('#again') },
+        { how: 'Enter', restart: (page) => page.press('Enter') },
+        { how: 'the New run button', restart: (page) => clickElement(page, '#again') },
     ];
     for (const r of restarts) {
         it(`Escape ends the run and ${r.how} starts a new one`, async () => {
             await withGame(['800', '600', '0'], async (page) => {
-                await page.keyboard.press('Escape');
+                await page.press('Escape');
                 const text = await waitForConsole(page, (t) => t.includes('The run has ended'));
                 assert.equal(text, transcript(['800', '600', '0']) + '50\n38\n' + runEnded);
-                assert.equal(await page.$('#screen'), null);
+                assert.equal(await hasElement(page, '#screen'), false);
                 await r.restart(page);
                 await answer(page, '320');
                 assert.equal(await consoleText(page), prompts[0] + '320\n' + prompts[1]);
@@ -317,7 +399,8 @@ describe('runs', () => {
 
 describe('full screen', () => {
     it('fills the screen with the canvas scaled to fit, maps clicks back and leaves on Escape', async () => {
-        // Headless chromium's screen is the viewport; headless Firefox's is its own 1366x768.
+        // Headless chromium's screen is the viewport; headless Firefox's is its own 1366x768; WebKit
+        // on an Xvfb with no window manager fills the window it has.
         const viewport = { width: 1200, height: 800 };
         await withGame(['400', '300', '1'], async (page) => {
             const shown = await page.evaluate(() => {
@@ -336,20 +419,18 @@ describe('full screen', () => {
             const scale = h / 300, left = (w - 400 * scale) / 2;
             const text = await consoleText(page);
             const points = [[200, 150], [0, 0], [399, 299], [13, 290]];
-            for (const [x, y] of points) {
-                await page.mouse.click(wholePoint(left, scale, x), wholePoint(0, scale, y));
-                await sleep(40);
-            }
+            // WebKit holds the game's frames back for a while as it moves into the full screen.
+            for (const [x, y] of points) await clickPrinted(page, wholePoint(left, scale, x), wholePoint(0, scale, y));
             const printed = points.map(([x, y]) => `${x}\n${y}\n`).join('');
-            assert.equal(await waitForConsole(page, (t) => t.split('\n').length >= 14), text + printed);
-            await page.keyboard.press('Escape');
-            if (inFirefox) {
-                // Firefox lets no page keep Escape: it leaves the full screen, the arena is shown in
-                // the page, and the next Escape reaches the game.
-                await page.waitForFunction(() => document.fullscreenElement === null);
-                const box = await page.$eval('#screen', (c) => c.getBoundingClientRect().toJSON());
+            assert.equal(await consoleText(page), text + printed);
+            await page.press('Escape');
+            if (inFirefox || inWebKit) {
+                // Firefox and WebKit let no page keep Escape: it leaves the full screen, the arena is
+                // shown in the page, and the next Escape reaches the game.
+                await page.waitFor(() => document.fullscreenElement === null);
+                const box = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().toJSON());
                 assert.ok(box.top >= 0 && box.bottom <= 800 && box.width === 400, JSON.stringify(box));
-                await page.keyboard.press('Escape');
+                await page.press('Escape');
             }
             await waitForConsole(page, (t) => t.includes('The run has ended'));
             assert.equal(await page.evaluate(() => document.fullscreenElement), null);

@@ -4,22 +4,21 @@ import assert from 'node:assert/strict';
 import { access } from 'node:fs/promises';
 import { join } from 'node:path';
 
-import { pageSession, shippedDir, startRun } from './page_driver.mjs';
+import { openPage, pageSession, shippedDir, startRun } from './page_driver.mjs';
 
 const session = pageSession(shippedDir);
 
 it('shows the arena with no measuring hooks in the page and no probe page beside it', async () => {
-    const page = await session.browser.newPage();
+    const page = await openPage(session);
     try {
-        await page.goto(session.url);
         await startRun(page, ['320', '240', '0']);
         // The fighters are drawn: the first frame was shown.
-        await page.waitForFunction(() => {
+        await page.waitFor(() => {
             const canvas = document.getElementById('screen');
             if (!canvas) return false;
             const bytes = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
             return bytes.some((v, n) => n % 4 === 0 && v === 255 && bytes[n + 1] === 0 && bytes[n + 2] === 0);
-        }, { timeout: 10000, polling: 50 });
+        }, { polling: 50 });
         assert.equal(await page.evaluate(() => typeof craterPage.stats), 'undefined');
     } finally {
         await page.close();

@@ -22,9 +22,10 @@ EM_ASYNC_JS(void, pageWaitForNewRun, (), { await new Promise(craterPage.askNewRu
 EM_JS(int, pageOpenCanvas, (int width, int height), { return craterPage.openCanvas(width, height); });
 EM_ASYNC_JS(int, pageEnterFullScreen, (), { return await new Promise(craterPage.enterFullScreen); });
 EM_JS(void, pageCloseCanvas, (), { craterPage.closeCanvas(); });
-// Resumes inside the animation frame that reaches dueMs (performance.now()), as page.js chooses it.
-EM_ASYNC_JS(void, pageWaitForFrame, (double dueMs),
-            { await new Promise(function(wakeUp) { craterPage.waitForFrame(dueMs, wakeUp); }); });
+// Resumes inside the animation frame that reaches dueMs (performance.now()), as page.js chooses it,
+// with the number of game frames that animation frame runs (more than one below 60 Hz).
+EM_ASYNC_JS(int, pageWaitForFrame, (double dueMs),
+            { return await new Promise(function(wakeUp) { craterPage.waitForFrame(dueMs, wakeUp); }); });
 EM_JS(void, pageShow, (const void* rgba, const int* rects, int count),
       { craterPage.show(rgba, rects >> 2, count); });
 EM_JS(int, pageNextEvent, (int* values), { return craterPage.nextEvent(values >> 2); });
@@ -76,10 +77,17 @@ std::uint32_t WebSystem::nowMs() { return std::uint32_t(std::uint64_t(emscripten
 
 // The page paints only between the game's turns, once per animation frame: the wait ends inside
 // the animation frame that reaches its time, so the frame that follows is shown in that same one.
-// A hidden page gets no animation frames, and the game waits with it.
+// A hidden page gets no animation frames, and the game waits with it. On a display slower than the
+// game an animation frame runs more than one game frame: the next goes on at once. A second sleep
+// with no frame presented between them is a wait of its own, after what is not shown yet.
 void WebSystem::sleepMs(std::uint32_t ms) {
-    pageWaitForFrame(emscripten_get_now() + double(ms));
-    framed_ = true;
+    if (framesLeft_ > 0 && !waitSkipped_) {
+        waitSkipped_ = true;
+        return;
+    }
+    if (pending_) show();
+    framesLeft_ = pageWaitForFrame(emscripten_get_now() + double(ms));
+    waitSkipped_ = false;
 }
 
 std::string WebSystem::openDisplay(int width, int height, bool fullScreen) {
@@ -103,6 +111,9 @@ std::string WebSystem::openDisplay(int width, int height, bool fullScreen) {
     height_ = height;
     open_ = true;
     shownOnce_ = false;
+    framesLeft_ = 0;
+    waitSkipped_ = pending_ = false;
+    shown_.clear();
     return {};
 }
 
@@ -122,18 +133,26 @@ void WebSystem::convert(const Canvas& canvas, const Rect& rect) {
 
 void WebSystem::present(const Canvas& canvas, std::span<const Rect> changed) {
     if (!open_ || canvas.width() != width_ || canvas.height() != height_) return;
-    shown_.clear();
+    waitSkipped_ = false;
     if (!shownOnce_) {
         convert(canvas, {0, 0, width_, height_});
         shownOnce_ = true;
     } else {
         for (const Rect& rect : changed) convert(canvas, rect);
     }
-    // A frame that had no wait before it (the one after a late frame is forgiven) still goes to
-    // an animation frame of its own: never two frames in one, the first of them never seen.
-    if (!framed_) pageWaitForFrame(0);
-    framed_ = false;
+    // A frame that had no wait before it (the pacer forgave its lateness: it is due now) still
+    // goes to an animation frame of its own, where more game frames may follow it below 60 Hz. At
+    // 60 Hz and above never two frames in one, the first of them never seen.
+    if (framesLeft_ <= 0) framesLeft_ = pageWaitForFrame(emscripten_get_now());
+    // The game frames before the animation frame's last are not shown; what they changed is.
+    pending_ = --framesLeft_ > 0;
+    if (!pending_) show();
+}
+
+void WebSystem::show() {
     pageShow(rgba_.data(), shown_.data(), int(shown_.size() / 4));
+    shown_.clear();
+    pending_ = false;
 }
 
 void WebSystem::closeDisplay() {

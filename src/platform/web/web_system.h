@@ -43,14 +43,18 @@ public:
 private:
     // Copies one rectangle, clipped, into rgba_ and adds it to shown_.
     void convert(const Canvas& canvas, const Rect& rect);
+    // Puts shown_ on the canvas, in the animation frame at hand.
+    void show();
 
     int width_ = 0;
     int height_ = 0;
     bool open_ = false;
     bool shownOnce_ = false;           // the first present shows the whole frame
-    bool framed_ = false;              // an animation frame began since the last present
+    int framesLeft_ = 0;               // game frames the animation frame at hand still runs
+    bool waitSkipped_ = false;         // a sleep went on at once since the last present
+    bool pending_ = false;             // a frame presented is not shown yet: more follow it
     std::vector<std::uint32_t> rgba_;  // the back buffer in the page's byte order, reused
-    std::vector<int> shown_;           // x, y, width, height of each rectangle to show
+    std::vector<int> shown_;           // x, y, width, height of each rectangle to show next
 };
 
 }  // namespace platform
